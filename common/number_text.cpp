@@ -1,0 +1,198 @@
+#include "common/number_text.h"
+
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace kalupa {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Walks a text one significant character at a time, skipping blanks.
+class Scanner {
+public:
+    explicit Scanner(std::string_view text) : text_(text) {}
+
+    char Peek() {
+        while (position_ < text_.size() && IsBlank(text_[position_])) ++position_;
+        return position_ < text_.size() ? text_[position_] : '\0';
+    }
+    void Next() { ++position_; }
+
+private:
+    std::string_view text_;
+    std::size_t position_ = 0;
+};
+
+int DigitValue(char c, int radix) {
+    int value = -1;
+    if (c >= '0' && c <= '9') value = c - '0';
+    else if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
+    return value < radix ? value : -1;
+}
+
+double ParseRadix(Scanner& scanner, int radix) {
+    // Digits beyond 2^64 no longer change which range the value falls in, so
+    // the count is kept in a double once it outgrows 64 bits.
+    std::uint64_t exact = 0;
+    double large = 0;
+    bool overflow = false;
+    for (int digit; (digit = DigitValue(scanner.Peek(), radix)) >= 0; scanner.Next()) {
+        if (!overflow && exact > (std::numeric_limits<std::uint64_t>::max() - digit) / radix) {
+            overflow = true;
+            large = static_cast<double>(exact);
+        }
+        if (overflow) large = large * radix + digit;
+        else exact = exact * radix + digit;
+    }
+    bool longForm = false;
+    if (scanner.Peek() == '&') {
+        longForm = true;
+        scanner.Next();
+    }
+    if (overflow) return large;
+    if (!longForm && exact <= 0xFFFF) return static_cast<std::int16_t>(static_cast<std::uint16_t>(exact));
+    if (exact <= 0xFFFFFFFF) return static_cast<std::int32_t>(static_cast<std::uint32_t>(exact));
+    return static_cast<double>(exact);
+}
+
+double ParseDecimal(Scanner& scanner) {
+    // The number is rebuilt without blanks and handed to the standard
+    // conversion, which rounds correctly.
+    std::string digits;
+    bool negative = false;
+    if (scanner.Peek() == '+' || scanner.Peek() == '-') {
+        negative = scanner.Peek() == '-';
+        scanner.Next();
+    }
+    bool anyDigit = false;
+    for (char c; (c = scanner.Peek()) >= '0' && c <= '9'; scanner.Next()) {
+        digits += c;
+        anyDigit = true;
+    }
+    if (scanner.Peek() == '.') {
+        scanner.Next();
+        digits += '.';
+        for (char c; (c = scanner.Peek()) >= '0' && c <= '9'; scanner.Next()) {
+            digits += c;
+            anyDigit = true;
+        }
+    }
+    if (!anyDigit) return 0;
+    char marker = scanner.Peek();
+    if (marker == 'e' || marker == 'E' || marker == 'd' || marker == 'D') {
+        scanner.Next();
+        bool negativeExponent = false;
+        if (scanner.Peek() == '+' || scanner.Peek() == '-') {
+            negativeExponent = scanner.Peek() == '-';
+            scanner.Next();
+        }
+        // Exponents are capped: anything past 99999 is already out of range.
+        long exponent = 0;
+        for (char c; (c = scanner.Peek()) >= '0' && c <= '9'; scanner.Next()) {
+            if (exponent < 100000) exponent = exponent * 10 + (c - '0');
+        }
+        digits += 'e';
+        if (negativeExponent) digits += '-';
+        digits += std::to_string(exponent);
+    }
+    double value = 0;
+    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    (void)end;
+    if (error == std::errc::result_out_of_range) {
+        // from_chars leaves the value alone when it overflows or underflows; the
+        // exponent's sign tells which.
+        bool underflow = digits.find("e-") != std::string::npos;
+        value = underflow ? 0.0 : std::numeric_limits<double>::infinity();
+    }
+    return negative ? -value : value;
+}
+
+}  // namespace
+
+double ParseNumber(std::string_view text) {
+    Scanner scanner(text);
+    if (scanner.Peek() == '&') {
+        scanner.Next();
+        char kind = scanner.Peek();
+        if (kind == 'h' || kind == 'H') {
+            scanner.Next();
+            return ParseRadix(scanner, 16);
+        }
+        if (kind == 'o' || kind == 'O') {
+            scanner.Next();
+            return ParseRadix(scanner, 8);
+        }
+        return 0;
+    }
+    return ParseDecimal(scanner);
+}
+
+std::int32_t RoundToInt32(double value) {
+    if (std::isnan(value)) return 0;
+    constexpr double low = std::numeric_limits<std::int32_t>::min();
+    constexpr double high = std::numeric_limits<std::int32_t>::max();
+    // Halves to even: nearbyint follows the default rounding mode, which is
+    // round-to-nearest-even.
+    double rounded = std::nearbyint(value);
+    if (rounded <= low) return std::numeric_limits<std::int32_t>::min();
+    if (rounded >= high) return std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(rounded);
+}
+
+std::int32_t ParseInt32(std::string_view text) { return RoundToInt32(ParseNumber(text)); }
+
+std::string DecimalText(std::int64_t value) {
+    char buffer[24];
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    (void)error;
+    return std::string(buffer, end);
+}
+
+std::string DecimalText(float value, std::string_view decimalSeparator) {
+    if (!std::isfinite(value)) return "0";
+    char buffer[64];
+    if (value == std::trunc(value)) {
+        int length = std::snprintf(buffer, sizeof buffer, "%.0f", static_cast<double>(value));
+        return std::string(buffer, length);
+    }
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    (void)error;
+    std::string text(buffer, end);
+    if (auto point = text.find('.'); point != std::string::npos) text.replace(point, 1, decimalSeparator);
+    return text;
+}
+
+std::string DecimalTextLocale(float value) {
+    const char* point = std::localeconv()->decimal_point;
+    return DecimalText(value, point && *point ? point : ".");
+}
+
+std::string FormatGrouped(double value, std::string_view separator) {
+    if (!std::isfinite(value)) return "";
+    double whole = std::round(value);
+    if (whole == 0) return "";
+    char digits[400];
+    int length = std::snprintf(digits, sizeof digits, "%.0f", std::fabs(whole));
+    std::string text;
+    text.reserve(length + (length / 3) * separator.size() + 1);
+    if (whole < 0) text += '-';
+    for (int i = 0; i < length; ++i) {
+        if (i > 0 && (length - i) % 3 == 0) text += separator;
+        text += digits[i];
+    }
+    return text;
+}
+
+std::string_view LocaleGroupSeparator() {
+    const char* separator = std::localeconv()->thousands_sep;
+    return separator && *separator ? std::string_view(separator) : std::string_view(",");
+}
+
+std::string FormatGroupedLocale(double value) { return FormatGrouped(value, LocaleGroupSeparator()); }
+
+}  // namespace kalupa

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kalupa {
+
+// An opaque reference to a toolkit window, handed from WindowToolkit to the
+// operating-system calls that act on a window.
+struct NativeWindow;
+using WindowHandle = NativeWindow*;
+
+// Resource kinds asked of MyGetFreeSystemResources32.
+inline constexpr std::int32_t kResourceSystem = 0;
+inline constexpr std::int32_t kResourceGdi = 1;
+inline constexpr std::int32_t kResourceUser = 2;
+
+// The memory record the gauge reads. The free byte count is 64 bits wide: a
+// 32-bit field would be wrong on every machine with more than 4 GiB.
+struct MemoryStatus {
+    std::uint32_t dwMemoryLoad = 0;   // percent of physical memory in use, 0 to 100
+    std::uint64_t dwTotalPhys = 0;    // bytes of physical memory
+    std::uint64_t dwAvailPhys = 0;    // bytes of physical memory still available
+};
+
+struct Point {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+};
+
+inline constexpr std::int32_t SM_CXSCREEN = 0;
+inline constexpr std::int32_t SM_CYSCREEN = 1;
+
+// The insert-after value that keeps a window above all others.
+inline const WindowHandle HWND_TOPMOST = reinterpret_cast<WindowHandle>(static_cast<std::intptr_t>(-1));
+inline constexpr std::uint32_t SWP_NOSIZE = 0x1;
+inline constexpr std::uint32_t SWP_NOMOVE = 0x2;
+inline constexpr std::uint32_t SWP_NOACTIVATE = 0x10;
+
+inline constexpr std::uint32_t WM_NCLBUTTONDOWN = 0xA1;
+inline constexpr std::int32_t HTCAPTION = 2;
+
+inline constexpr std::uint32_t EWX_LOGOFF = 0;
+inline constexpr std::uint32_t EWX_SHUTDOWN = 1;
+
+// The gauge's whole view of the operating system: one operation per call the
+// program makes, under the name it has on the desktop system the gauge was
+// first written for. Texts are UTF-8 here; an implementation converts to the
+// locale's character set where its files or calls need it.
+class GaugeServices {
+public:
+    virtual ~GaugeServices() = default;
+
+    // Percent of the resource kind still free, 0 to 100.
+    virtual std::int32_t MyGetFreeSystemResources32(std::int32_t kind) = 0;
+    virtual void GlobalMemoryStatus(MemoryStatus& status) = 0;
+
+    // Reads a value of at most size - 1 bytes; a missing file, section or key
+    // gives defaultValue.
+    virtual std::string GetPrivateProfileStringA(std::string_view section, std::string_view key,
+                                                 std::string_view defaultValue, std::uint32_t size,
+                                                 const std::string& path) = 0;
+    // Nonzero on success; on failure the file is left as it was.
+    virtual std::int32_t WritePrivateProfileStringA(std::string_view section, std::string_view key,
+                                                    std::string_view value, const std::string& path) = 0;
+
+    // Fills buffer with the login name followed by a NUL and returns nonzero;
+    // leaves buffer as it was and returns 0 when the name cannot be had or does
+    // not fit in size bytes.
+    virtual std::int32_t GetUserNameA(char* buffer, std::uint32_t& size) = 0;
+
+    virtual std::int32_t GetCursorPos(Point& position) = 0;
+    virtual std::int32_t GetSystemMetrics(std::int32_t index) = 0;
+    virtual std::int32_t SetWindowPos(WindowHandle window, WindowHandle insertAfter, std::int32_t x,
+                                      std::int32_t y, std::int32_t cx, std::int32_t cy,
+                                      std::uint32_t flags) = 0;
+    virtual std::int32_t ReleaseCapture() = 0;
+    virtual std::int32_t SendMessageA(WindowHandle window, std::uint32_t message, std::int32_t wParam,
+                                      std::int32_t lParam) = 0;
+    // Starts a log-off or shut-down request; nonzero when the request was taken.
+    virtual std::int32_t ExitWindowsEx(std::uint32_t flags, std::uint32_t reserved) = 0;
+};
+
+}  // namespace kalupa
