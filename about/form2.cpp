@@ -1,0 +1,55 @@
+#include "about/form2.h"
+
+#include "app/version.h"
+#include "common/number_text.h"
+
+namespace kalupa {
+namespace {
+
+constexpr PixelRect FromTwips(int left, int top, int width, int height) {
+    return {left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel, height / kTwipsPerPixel};
+}
+
+WindowStyle AboutWindowStyle() {
+    WindowStyle style;
+    style.caption = "About...";
+    style.border = BorderStyle::FixedToolWindow;
+    style.controlBox = true;
+    style.backColor = 0x00FFFFFF;
+    style.clientWidthTwips = 2715;
+    style.clientHeightTwips = 645;
+    style.centerOnOwner = true;
+    return style;
+}
+
+}  // namespace
+
+Form2::Form2(GaugeServices& services, WindowToolkit& toolkit) : services_(services), toolkit_(toolkit) {}
+
+Form2::~Form2() = default;
+
+void Form2::Show(Window& owner) {
+    if (!IsOpen()) {
+        window_ = toolkit_.CreateWindow(AboutWindowStyle());
+        Label1 = &window_->AddLabel(
+            0, {FromTwips(120, 45, 2535, 255), "", 0x00FF8080, Alignment::Left, Font{"Arial", 9.75, true}, true});
+        Label2 = &window_->AddLabel(0, {FromTwips(120, 345, 1695, 255), KALUPA_BUILD_NOTE, 0x000000FF,
+                                        Alignment::Left, Font{"Arial", 8.25, false}, true});
+        Command1 = &window_->AddButton({FromTwips(1905, 315, 735, 255), "OK", Font{"Arial", 9, false}});
+        Command1->OnClick = [this] { Unload(); };
+        Load();
+    }
+    window_->ShowModal(owner);
+}
+
+void Form2::Load() {
+    services_.SetWindowPos(window_->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+    Label1->SetCaption("Zeb Kalupa " + DecimalText(toolkit_.VersionMajor()) + "." +
+                       DecimalText(toolkit_.VersionMinor()));
+}
+
+void Form2::Unload() {
+    if (IsOpen()) window_->Unload();
+}
+
+}  // namespace kalupa

@@ -1,0 +1,12 @@
+#include "common/color_value.h"
+
+#include "common/number_text.h"
+
+namespace kalupa {
+
+Color ColorFromText(std::string_view text) {
+    std::int32_t value = ParseInt32(text);
+    return value >= 0 && value <= 0xFFFFFF ? value : 0;
+}
+
+}  // namespace kalupa

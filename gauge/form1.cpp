@@ -1,0 +1,98 @@
+#include "gauge/form1.h"
+
+namespace kalupa {
+namespace {
+
+constexpr Color kCaptionDesignColor = 0x008080FF;
+constexpr Color kValueDesignColor = 0x00FFC0C0;
+constexpr Color kBarFillColor = 0x00FF8080;
+constexpr Color kBarBorderColor = 0x00FFC0C0;
+
+// The layout in twips, converted to the window's pixels at 15 twips a pixel.
+constexpr PixelRect FromTwips(int left, int top, int width, int height) {
+    return {left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel, height / kTwipsPerPixel};
+}
+
+struct RowLayout {
+    const char* caption;
+    PixelRect captionBox;
+    PixelRect valueBox;
+    const char* valueDesignText;
+    PixelRect barBox;
+};
+
+constexpr std::array<RowLayout, 4> kRows{{
+    {"SYSTEM", FromTwips(75, 0, 690, 255), FromTwips(1230, 0, 375, 255), "xx%", FromTwips(60, 120, 1500, 60)},
+    {"GDI", FromTwips(75, 180, 375, 255), FromTwips(1230, 180, 375, 255), "xx%", FromTwips(60, 300, 1500, 60)},
+    {"USER", FromTwips(75, 360, 495, 255), FromTwips(1230, 360, 375, 255), "xx%", FromTwips(60, 480, 1500, 60)},
+    {"Memory", FromTwips(75, 585, 615, 255), FromTwips(720, 585, 885, 255), "xxKB", FromTwips(60, 705, 1500, 60)},
+}};
+
+WindowStyle GaugeWindowStyle() {
+    WindowStyle style;
+    style.caption = "Kalupa";
+    style.border = BorderStyle::None;
+    style.backColor = 0x00FFFFFF;
+    return style;
+}
+
+}  // namespace
+
+Form1::Form1(GaugeServices& services, WindowToolkit& toolkit)
+    : services_(services),
+      toolkit_(toolkit),
+      modRes_(services),
+      ini_(services, toolkit),
+      window_(toolkit.CreateWindow(GaugeWindowStyle())),
+      form2_(services, toolkit),
+      modMouse_(services, *window_, form2_) {
+    CreateControls();
+    CreateMenu();
+    window_->OnUnload = [this] { Unload(); };
+    window_->OnDblClick = [this] { DblClick(); };
+    window_->OnMouseDown = [this](const MouseEvent& event) { MouseDown(event.button, event.shift, event.x, event.y); };
+}
+
+Form1::~Form1() = default;
+
+void Form1::CreateControls() {
+    // Bars go in first so that the texts are drawn over them where a bar
+    // crosses the lower part of its caption row.
+    for (int i = 0; i < 4; ++i) {
+        Shape1[i] = &window_->AddShape(i, {kRows[i].barBox, kBarFillColor, kBarBorderColor, true});
+    }
+    for (int i = 0; i < 4; ++i) {
+        Label1[i] = &window_->AddLabel(
+            i, {kRows[i].captionBox, kRows[i].caption, kCaptionDesignColor, Alignment::Left, Font{}, true});
+        Label1[i]->OnDblClick = [this](int) { DblClick(); };
+        Label1[i]->OnMouseDown = [this](int, const MouseEvent& event) {
+            MouseDown(event.button, event.shift, event.x, event.y);
+        };
+    }
+    for (int i = 0; i < 4; ++i) {
+        Label2[i] = &window_->AddLabel(i, {kRows[i].valueBox, kRows[i].valueDesignText, kValueDesignColor,
+                                           Alignment::Right, Font{}, true});
+        Label2[i]->OnDblClick = [this](int) { DblClick(); };
+        Label2[i]->OnMouseDown = [this](int, const MouseEvent& event) {
+            MouseDown(event.button, event.shift, event.x, event.y);
+        };
+    }
+    File1 = &window_->AddFileList("*.bmp;*.jpg;*.gif");
+    Timer1 = &window_->AddTimer(10);
+    Timer1->OnTimer = [this] { Tick(); };
+}
+
+void Form1::CreateMenu() {
+    mnRclc = &window_->AddMenu("右クリ");
+    mnLogOff = &mnRclc->AddItem("ﾛｸﾞｵﾌ(&L)");
+    mnWinExit = &mnRclc->AddItem("Windows の終了(&U)...");
+    sp1 = &mnRclc->AddItem("-");
+    mnAbout = &mnRclc->AddItem("&About...");
+    mnEnd = &mnRclc->AddItem("終了(&E)");
+    mnLogOff->OnClick = [this] { mnLogOff_Click(); };
+    mnWinExit->OnClick = [this] { mnWinExit_Click(); };
+    mnAbout->OnClick = [this] { mnAbout_Click(); };
+    mnEnd->OnClick = [this] { mnEnd_Click(); };
+}
+
+}  // namespace kalupa

@@ -1,0 +1,60 @@
+#include <string_view>
+
+#include "common/number_text.h"
+#include "gauge/form1.h"
+
+namespace kalupa {
+namespace {
+
+constexpr double kWindowWidthTwips = 1665;
+constexpr double kWindowHeightTwips = 825;
+// With no saved position the window's top-left corner goes near the bottom-right of the screen.
+constexpr double kDefaultPlacement = 0.88;
+constexpr std::uint32_t kTopmostFlags = SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE;
+
+// "Wall" is meant to be a file name in the program's folder; a text that
+// holds a folder part would let the settings file point the gauge anywhere.
+bool IsPlainFileName(std::string_view name) {
+    return name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+           name.find('\\') == std::string_view::npos;
+}
+
+}  // namespace
+
+void Form1::Load() {
+    if (toolkit_.PrevInstance()) {
+        toolkit_.End();
+        return;
+    }
+    File1->SetPath(ini_.GetAppFolder());
+
+    // Every setting is read at the moment it is needed, so a key may be read
+    // more than once.
+    window_->Move(ParseNumber(ini_.ReadIni("Kalupa", "X")), ParseNumber(ini_.ReadIni("Kalupa", "Y")),
+                  kWindowWidthTwips, kWindowHeightTwips);
+
+    std::string wall = ini_.ReadIni("Kalupa", "Wall");
+    bool wallExists = IsPlainFileName(wall) && !toolkit_.Dir(ini_.GetAppFolder() + wall).empty();
+    bool wallNamed = !ini_.ReadIni("Kalupa", "Wall").empty();
+    if (wallExists && wallNamed) window_->SetPicture(ini_.GetAppFolder() + wall);
+
+    LoadColorInfo(ini_.ReadIni("Kalupa", "Wall"));
+
+    if (ini_.ReadIni("Kalupa", "X").empty()) {
+        window_->Move(toolkit_.ScreenWidthTwips() * kDefaultPlacement,
+                      toolkit_.ScreenHeightTwips() * kDefaultPlacement);
+    }
+
+    services_.SetWindowPos(window_->Handle(), HWND_TOPMOST, 0, 0, 0, 0, kTopmostFlags);
+
+    modMouse_.LoadStep();
+}
+
+void Form1::Unload() { SavePosition(); }
+
+void Form1::SavePosition() {
+    ini_.WriteIni("Kalupa", "X", DecimalTextLocale(window_->Left()));
+    ini_.WriteIni("Kalupa", "Y", DecimalTextLocale(window_->Top()));
+}
+
+}  // namespace kalupa

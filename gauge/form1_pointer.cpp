@@ -1,0 +1,66 @@
+#include <array>
+
+#include "common/number_text.h"
+#include "gauge/form1.h"
+
+namespace kalupa {
+namespace {
+
+constexpr int kQuestionStyle = vbYesNo | vbInformation;
+constexpr std::uint32_t kUserNameBufferSize = 128;
+
+}  // namespace
+
+void Form1::MouseDown(std::int16_t button, std::int16_t shift, float x, float y) {
+    (void)shift;
+    (void)x;
+    (void)y;
+    if (button == kButtonLeft) {
+        // The window has no title bar: a press anywhere acts as a press on one,
+        // and the window follows the pointer until the button is released.
+        services_.ReleaseCapture();
+        services_.SendMessageA(window_->Handle(), WM_NCLBUTTONDOWN, HTCAPTION, 0);
+    }
+    if (button == kButtonRight) {
+        if (!GetLogonUser().empty()) mnLogOff->SetCaption(GetLogonUser() + " のﾛｸﾞｵﾌ(&L)...");
+        else mnLogOff->SetCaption("ﾛｸﾞｵﾌ(&L)...");
+        window_->PopupMenu(*mnRclc);
+    }
+}
+
+std::string Form1::GetLogonUser() {
+    std::array<char, kUserNameBufferSize> buffer{};
+    std::uint32_t size = kUserNameBufferSize;
+    services_.GetUserNameA(buffer.data(), size);
+    // The buffer starts all NUL, so a failed call leaves an empty name; the
+    // last byte is never overwritten by a name that fits.
+    buffer.back() = '\0';
+    return std::string(buffer.data());
+}
+
+void Form1::mnLogOff_Click() {
+    if (toolkit_.MsgBox("ログオフしますか？", kQuestionStyle, "Windows のログオフ") != vbYes) return;
+    if (services_.ExitWindowsEx(EWX_LOGOFF, 0) == 0) ShowRequestFailure();
+}
+
+void Form1::mnWinExit_Click() {
+    if (toolkit_.MsgBox("Windows を終了しますか？", kQuestionStyle, "Windows の終了") != vbYes) return;
+    SavePosition();
+    if (services_.ExitWindowsEx(EWX_SHUTDOWN, 0) == 0) ShowRequestFailure();
+}
+
+void Form1::ShowRequestFailure() {
+    // The login manager could not be reached or turned the request down; the
+    // user is told rather than left waiting for something that will not happen.
+    toolkit_.MsgBox("要求を受け付けられませんでした。ログイン マネージャーに接続できないか、許可されていません。",
+                    vbInformation, "Kalupa");
+}
+
+void Form1::mnAbout_Click() { form2_.Show(*window_); }
+
+void Form1::mnEnd_Click() {
+    window_->Unload();
+    toolkit_.End();
+}
+
+}  // namespace kalupa

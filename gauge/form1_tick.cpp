@@ -1,0 +1,74 @@
+#include <array>
+#include <string_view>
+
+#include "common/color_value.h"
+#include "common/number_text.h"
+#include "gauge/form1.h"
+
+namespace kalupa {
+namespace {
+
+// The upper bounds of bands 0 to 2 of a selection; band 3 runs up to 100.
+// Every bound is inclusive and every band starts one above the band before.
+using BandBounds = std::array<std::int32_t, 3>;
+
+constexpr BandBounds kUserBands{10, 25, 70};
+constexpr BandBounds kGdiBands{20, 40, 80};
+constexpr BandBounds kMemoryBands{5, 15, 70};
+
+// The band a value lies in, or -1 outside 0 to 100.
+int BandOf(std::int32_t value, const BandBounds& bounds) {
+    if (value < 0 || value > 100) return -1;
+    int band = 0;
+    while (band < 3 && value > bounds[band]) ++band;
+    return band;
+}
+
+void SetPercentText(Label& label, std::int32_t value) {
+    // Two to four digits and "%" stay within the short-string buffer, so the
+    // tick allocates nothing here.
+    std::string text = DecimalText(value);
+    text += '%';
+    label.SetCaption(text);
+}
+
+}  // namespace
+
+void Form1::Tick() {
+    SysFree = ParseInt32(modRes_.GetSysResource());
+    GdiFree = ParseInt32(modRes_.GetGdiResource());
+    UserFree = ParseInt32(modRes_.GetUserResource());
+    MemFree = ParseInt32(modRes_.GetMemFreePercent());
+
+    const std::array<std::int32_t, 4> readings{SysFree, GdiFree, UserFree, MemFree};
+    for (int i = 0; i < 4; ++i) {
+        if (Shape1[i]->Width() != readings[i]) Shape1[i]->SetWidth(readings[i]);
+    }
+
+    SetPercentText(*Label2[0], SysFree);
+    SetPercentText(*Label2[1], GdiFree);
+    SetPercentText(*Label2[2], UserFree);
+    Label2[3]->SetCaption(modRes_.GetMemFreeText());
+
+    BandColor();
+
+    modMouse_.EdgeCheck();
+}
+
+void Form1::BandColor() {
+    // The working colour starts empty at each tick; a value in no band keeps the
+    // colour the selection before it chose.
+    std::string_view color;
+    auto select = [&](std::int32_t value, const BandBounds& bounds) {
+        int band = BandOf(value, bounds);
+        if (band >= 0) color = ColorInfo[band];
+        return ColorFromText(color);
+    };
+    Color userColor = select(UserFree, kUserBands);
+    Label2[0]->SetForeColor(userColor);
+    Label2[2]->SetForeColor(userColor);
+    Label2[1]->SetForeColor(select(GdiFree, kGdiBands));
+    Label2[3]->SetForeColor(select(MemFree, kMemoryBands));
+}
+
+}  // namespace kalupa

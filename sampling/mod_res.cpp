@@ -1,0 +1,32 @@
+#include "sampling/mod_res.h"
+
+#include <cmath>
+
+#include "common/number_text.h"
+
+namespace kalupa {
+
+std::string Mod_Res::GetSysResource() { return DecimalText(services_.MyGetFreeSystemResources32(kResourceSystem)); }
+
+std::string Mod_Res::GetGdiResource() { return DecimalText(services_.MyGetFreeSystemResources32(kResourceGdi)); }
+
+std::string Mod_Res::GetUserResource() { return DecimalText(services_.MyGetFreeSystemResources32(kResourceUser)); }
+
+std::string Mod_Res::GetMemFreePercent() {
+    MemoryStatus status{};
+    services_.GlobalMemoryStatus(status);
+    // The load is 0 to 100; the wider arithmetic keeps an out-of-range load from overflowing.
+    return DecimalText(100 - static_cast<std::int64_t>(status.dwMemoryLoad));
+}
+
+std::string Mod_Res::GetMemFreeText() {
+    MemoryStatus status{};
+    services_.GlobalMemoryStatus(status);
+    if (status.dwAvailPhys == 0) return "FULL";
+    double kilobytes = std::floor(static_cast<double>(status.dwAvailPhys) / 1024.0);
+    std::string text = FormatGroupedLocale(kilobytes);
+    text += "KB";
+    return text;
+}
+
+}  // namespace kalupa

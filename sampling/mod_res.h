@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+#include "platform/gauge_services.h"
+
+namespace kalupa {
+
+// The five samplers the refresh tick reads. Each makes its own call to the
+// operating system every time it runs and returns text.
+class Mod_Res {
+public:
+    explicit Mod_Res(GaugeServices& services) : services_(services) {}
+
+    std::string GetSysResource();
+    std::string GetGdiResource();
+    std::string GetUserResource();
+    // Percent of physical memory free.
+    std::string GetMemFreePercent();
+    // Free physical memory in kilobytes, grouped, followed by "KB"; "FULL" when
+    // no byte is free.
+    std::string GetMemFreeText();
+
+private:
+    GaugeServices& services_;
+};
+
+}  // namespace kalupa
