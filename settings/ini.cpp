@@ -1,0 +1,43 @@
+#include "settings/ini.h"
+
+namespace kalupa {
+
+namespace {
+
+// Room for 254 bytes and the terminating NUL of the desktop system the settings
+// files come from.
+constexpr std::uint32_t kValueSize = 255;
+
+constexpr std::string_view kSettingsFileName = "Kalupa.ini";
+
+// The colour files' names come from the names of pictures found in the folder,
+// but a name that reaches elsewhere must not read another file.
+bool StaysInFolder(std::string_view fileName) {
+    return fileName.find_first_of("/\\") == std::string_view::npos && fileName != "." && fileName != "..";
+}
+
+}  // namespace
+
+Ini::Ini(GaugeServices& services, WindowToolkit& toolkit) : services_(services), toolkit_(toolkit) {}
+
+std::string Ini::GetAppFolder() {
+    std::string folder = toolkit_.AppPath();
+    if (!folder.ends_with('/')) folder += '/';
+    return folder;
+}
+
+std::string Ini::ReadIni(std::string_view section, std::string_view key) {
+    return services_.GetPrivateProfileStringA(section, key, "", kValueSize,
+                                              GetAppFolder() + std::string(kSettingsFileName));
+}
+
+std::int32_t Ini::WriteIni(std::string_view section, std::string_view key, std::string_view value) {
+    return services_.WritePrivateProfileStringA(section, key, value, GetAppFolder() + std::string(kSettingsFileName));
+}
+
+std::string Ini::ReadIniFile(std::string_view fileName, std::string_view section, std::string_view key) {
+    if (!StaysInFolder(fileName)) return "";
+    return services_.GetPrivateProfileStringA(section, key, "", kValueSize, GetAppFolder() + std::string(fileName));
+}
+
+}  // namespace kalupa
