@@ -1,0 +1,82 @@
+# Shared by scripts/run, scripts/test and the benchmarks: the Debian packages
+# the project needs, how to install the missing ones, and a private X server.
+# Sourced, not run; the caller sets `set -euo pipefail`.
+
+KALUPA_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+
+# Everything a build, the tests and a headless run need. The two font
+# packages give the layouts' Arial (Liberation Sans is its metric twin) and
+# the Japanese menu texts.
+KALUPA_PACKAGES=(
+  g++ cmake pkg-config make
+  qt6-base-dev libxcb-res0-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  fonts-liberation fonts-ipafont-gothic
+  xvfb openbox xdotool x11-apps x11-utils imagemagick
+  dbus python3 python3-dbusmock
+)
+
+kalupa_missing_packages() {
+  local package
+  for package in "$@"; do
+    if ! dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -q ' installed$'; then
+      printf '%s\n' "$package"
+    fi
+  done
+}
+
+# Installs whichever of the given packages (default: KALUPA_PACKAGES) are not
+# there yet. The package lists are refreshed only when something is missing,
+# so a ready machine starts without touching the network.
+kalupa_install_packages() {
+  local -a wanted=("$@")
+  if [ ${#wanted[@]} -eq 0 ]; then wanted=("${KALUPA_PACKAGES[@]}"); fi
+  local -a missing
+  mapfile -t missing < <(kalupa_missing_packages "${wanted[@]}")
+  if [ ${#missing[@]} -eq 0 ]; then return 0; fi
+
+  local -a asRoot=()
+  if [ "$(id -u)" -ne 0 ]; then asRoot=(sudo); fi
+  echo "Installing: ${missing[*]}"
+  "${asRoot[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+  "${asRoot[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+kalupa_jobs() {
+  nproc 2>/dev/null || echo 2
+}
+
+# Starts a private Xvfb on a display number it picks itself (-displayfd), so
+# it never collides with a desktop or another test run. Sets KALUPA_XVFB_PID
+# and KALUPA_XVFB_DISPLAY (":N"). The caller stops it with kalupa_stop_xvfb.
+kalupa_start_xvfb() {
+  local geometry="${1:-1024x768x24}"
+  local numberFile
+  numberFile="$(mktemp)"
+  Xvfb -displayfd 3 -screen 0 "$geometry" -nolisten tcp 3>"$numberFile" >/dev/null 2>&1 &
+  KALUPA_XVFB_PID=$!
+  local tries
+  for tries in $(seq 100); do
+    if grep -q '^[0-9][0-9]*$' "$numberFile" 2>/dev/null; then break; fi
+    if ! kill -0 "$KALUPA_XVFB_PID" 2>/dev/null; then break; fi
+    sleep 0.1
+  done
+  local number
+  number="$(head -n1 "$numberFile" 2>/dev/null || true)"
+  rm -f "$numberFile"
+  if ! [[ "$number" =~ ^[0-9]+$ ]]; then
+    echo "Xvfb did not start" >&2
+    kalupa_stop_xvfb
+    return 1
+  fi
+  KALUPA_XVFB_DISPLAY=":$number"
+}
+
+kalupa_stop_xvfb() {
+  if [ -n "${KALUPA_XVFB_PID:-}" ]; then
+    kill "$KALUPA_XVFB_PID" 2>/dev/null || true
+    wait "$KALUPA_XVFB_PID" 2>/dev/null || true
+    KALUPA_XVFB_PID=
+  fi
+}
