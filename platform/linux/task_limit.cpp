@@ -1,0 +1,166 @@
+#include "platform/linux/task_limit.h"
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <iterator>
+#include <utility>
+
+namespace kalupa {
+namespace {
+
+constexpr std::int32_t kUnknown = 100;
+
+std::string_view TrimLine(std::string_view text) {
+    const auto start = text.find_first_not_of(" \t");
+    if (start == std::string_view::npos) return {};
+    const auto end = text.find_last_not_of(" \t\r\n");
+    return text.substr(start, end - start + 1);
+}
+
+std::optional<std::uint64_t> ParseDigits(std::string_view digits) {
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
+    return value;
+}
+
+bool ListsController(std::string_view controllers, std::string_view wanted) {
+    while (true) {
+        const auto comma = controllers.find(',');
+        if (controllers.substr(0, comma) == wanted) return true;
+        if (comma == std::string_view::npos) return false;
+        controllers.remove_prefix(comma + 1);
+    }
+}
+
+// The whole of a small file that is read once, when the reader is made.
+std::string ReadWholeFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+std::optional<PidsCgroup> FindPidsCgroup(std::string_view procSelfCgroup) {
+    std::optional<PidsCgroup> unified;
+    while (!procSelfCgroup.empty()) {
+        const auto lineEnd = procSelfCgroup.find('\n');
+        const auto line = procSelfCgroup.substr(0, lineEnd);
+        procSelfCgroup = lineEnd == std::string_view::npos ? std::string_view{} : procSelfCgroup.substr(lineEnd + 1);
+
+        const auto firstColon = line.find(':');
+        if (firstColon == std::string_view::npos) continue;
+        const auto secondColon = line.find(':', firstColon + 1);
+        if (secondColon == std::string_view::npos) continue;
+        const auto hierarchyId = line.substr(0, firstColon);
+        const auto controllers = line.substr(firstColon + 1, secondColon - firstColon - 1);
+        const auto path = line.substr(secondColon + 1);
+        if (path.empty() || path.front() != '/') continue;
+
+        if (hierarchyId == "0" && controllers.empty()) {
+            if (!unified) unified = PidsCgroup{"", path};
+        } else if (ListsController(controllers, "pids")) {
+            return PidsCgroup{controllers, path};
+        }
+    }
+    return unified;
+}
+
+std::vector<std::string> CgroupLevels(std::string_view base, std::string_view path) {
+    if (path.empty() || path.front() != '/') return {};
+    std::vector<std::string_view> names;
+    for (auto rest = path.substr(1); !rest.empty();) {
+        const auto slash = rest.find('/');
+        const auto name = rest.substr(0, slash);
+        if (name == "..") return {};
+        if (!name.empty() && name != ".") names.push_back(name);
+        rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+    }
+
+    std::vector<std::string> levels;
+    std::string folder(base);
+    levels.push_back(folder);
+    for (const auto name : names) {
+        folder.append("/").append(name);
+        levels.push_back(folder);
+    }
+    std::reverse(levels.begin(), levels.end());
+    return levels;
+}
+
+std::optional<std::uint64_t> ParsePidsMax(std::string_view text) {
+    const auto value = TrimLine(text);
+    if (value == "max") return kNoTaskLimit;
+    return ParseDigits(value);
+}
+
+std::optional<std::uint64_t> ParseCount(std::string_view text) {
+    return ParseDigits(TrimLine(text));
+}
+
+std::optional<std::uint64_t> ParseLoadavgThreads(std::string_view text) {
+    // "load1 load5 load15 running/total last-pid"
+    std::string_view field;
+    for (int index = 0; index < 4; ++index) {
+        const auto start = text.find_first_not_of(" \t");
+        if (start == std::string_view::npos) return std::nullopt;
+        text.remove_prefix(start);
+        const auto end = text.find_first_of(" \t\n");
+        field = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end);
+    }
+    const auto slash = field.find('/');
+    if (slash == std::string_view::npos || !ParseDigits(field.substr(0, slash))) return std::nullopt;
+    return ParseDigits(field.substr(slash + 1));
+}
+
+std::int32_t FreeTaskPercent(std::uint64_t limit, std::uint64_t current) {
+    if (current >= limit) return 0;
+    // Both counts may be anything a file says; 128 bits keep the product exact.
+    const auto free = static_cast<unsigned __int128>(limit - current);
+    return static_cast<std::int32_t>(free * 100 / limit);
+}
+
+TaskLimit::TaskLimit(std::string procRoot, std::string cgroupRoot)
+    : threadsMax_(procRoot + "/sys/kernel/threads-max"), loadavg_(procRoot + "/loadavg") {
+    const std::string selfCgroup = ReadWholeFile(procRoot + "/self/cgroup");
+    const auto cgroup = FindPidsCgroup(selfCgroup);
+    if (!cgroup) return;
+    std::string base = cgroupRoot;
+    if (!cgroup->hierarchy.empty()) base.append("/").append(cgroup->hierarchy);
+    for (const auto& folder : CgroupLevels(base, cgroup->path)) {
+        // The root of a hierarchy, and any cgroup whose parent did not enable
+        // the controller, has no pids files.
+        Level level{ProcFile(folder + "/pids.max"), ProcFile(folder + "/pids.current")};
+        if (level.max.IsOpen() && level.current.IsOpen()) levels_.push_back(std::move(level));
+    }
+}
+
+std::int32_t TaskLimit::FreePercent() {
+    if (const auto percent = TightestCgroupPercent()) return *percent;
+    return KernelThreadsPercent().value_or(kUnknown);
+}
+
+std::optional<std::int32_t> TaskLimit::TightestCgroupPercent() {
+    std::optional<std::int32_t> tightest;
+    for (const auto& level : levels_) {
+        const auto limit = ParsePidsMax(level.max.Read(limitBuffer_));
+        if (!limit || *limit == kNoTaskLimit) continue;
+        const auto current = ParseCount(level.current.Read(countBuffer_));
+        if (!current) continue;
+        const std::int32_t percent = FreeTaskPercent(*limit, *current);
+        if (!tightest || percent < *tightest) tightest = percent;
+    }
+    return tightest;
+}
+
+std::optional<std::int32_t> TaskLimit::KernelThreadsPercent() {
+    const auto limit = ParseCount(threadsMax_.Read(limitBuffer_));
+    if (!limit || *limit == 0) return std::nullopt;
+    const auto threads = ParseLoadavgThreads(loadavg_.Read(loadavgBuffer_));
+    if (!threads) return std::nullopt;
+    return FreeTaskPercent(*limit, *threads);
+}
+
+}  // namespace kalupa

@@ -1,0 +1,99 @@
+#include "platform/linux/proc_file.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <utility>
+
+namespace kalupa {
+namespace {
+
+class ProcFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() / ("kalupa-proc-file-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder_);
+        path_ = (folder_ / "figure").string();
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    void Write(const std::string& text) const { std::ofstream(path_, std::ios::trunc) << text; }
+
+    std::filesystem::path folder_;
+    std::string path_;
+};
+
+TEST_F(ProcFileTest, ReadsFromTheStartEveryTime) {
+    Write("1234\n");
+    ProcFile file(path_);
+    ASSERT_TRUE(file.IsOpen());
+    std::array<char, 64> buffer{};
+    EXPECT_EQ(file.Read(buffer), "1234\n");
+    EXPECT_EQ(file.Read(buffer), "1234\n");
+    Write("7\n");
+    EXPECT_EQ(file.Read(buffer), "7\n");
+}
+
+TEST_F(ProcFileTest, FullBufferIsCutAfterItsLastLine) {
+    Write("first\nsecond\nthird line that does not fit\n");
+    ProcFile file(path_);
+    std::array<char, 16> buffer{};
+    EXPECT_EQ(file.Read(buffer), "first\nsecond\n");
+}
+
+TEST_F(ProcFileTest, LineLongerThanTheBufferGivesNothing) {
+    Write("12345678901234567890\n");
+    ProcFile file(path_);
+    std::array<char, 8> buffer{};
+    EXPECT_EQ(file.Read(buffer), "");
+}
+
+TEST_F(ProcFileTest, TextThatExactlyFitsIsKept) {
+    Write("1234567\n");
+    ProcFile file(path_);
+    std::array<char, 8> buffer{};
+    EXPECT_EQ(file.Read(buffer), "1234567\n");
+}
+
+TEST_F(ProcFileTest, MovedFileKeepsReading) {
+    Write("42\n");
+    ProcFile original(path_);
+    ProcFile moved(std::move(original));
+    std::array<char, 8> buffer{};
+    EXPECT_FALSE(original.IsOpen());
+    EXPECT_EQ(original.Read(buffer), "");
+    EXPECT_EQ(moved.Read(buffer), "42\n");
+}
+
+TEST(ProcFile, MissingFileReadsEmpty) {
+    ProcFile file("/nonexistent/kalupa/figure");
+    std::array<char, 8> buffer{};
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(file.Read(buffer), "");
+}
+
+TEST(ProcFile, FolderReadsEmpty) {
+    ProcFile file("/");
+    std::array<char, 8> buffer{};
+    EXPECT_EQ(file.Read(buffer), "");
+}
+
+TEST(ProcFile, KernelFileRegeneratesAtOffsetZero) {
+    ProcFile file("/proc/self/stat");
+    std::array<char, 1024> buffer{};
+    const std::string first(file.Read(buffer));
+    const std::string second(file.Read(buffer));
+    EXPECT_FALSE(first.empty());
+    EXPECT_FALSE(second.empty());
+    // Both start with this process's id: the second read began at the top again.
+    const std::string pid = std::to_string(::getpid()) + " ";
+    EXPECT_EQ(first.substr(0, pid.size()), pid);
+    EXPECT_EQ(second.substr(0, pid.size()), pid);
+}
+
+}  // namespace
+}  // namespace kalupa
