@@ -132,8 +132,10 @@ TaskLimit::TaskLimit(std::string procRoot, std::string cgroupRoot)
     for (const auto& folder : CgroupLevels(base, cgroup->path)) {
         // The root of a hierarchy, and any cgroup whose parent did not enable
         // the controller, has no pids files.
-        Level level{ProcFile(folder + "/pids.max"), ProcFile(folder + "/pids.current")};
-        if (level.max.IsOpen() && level.current.IsOpen()) levels_.push_back(std::move(level));
+        ProcFile max(folder + "/pids.max");
+        if (!max.IsOpen()) continue;
+        ProcFile current(folder + "/pids.current");
+        if (current.IsOpen()) levels_.push_back(Level{std::move(max), std::move(current)});
     }
 }
 
