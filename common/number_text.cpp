@@ -62,7 +62,7 @@ double ParseRadix(Scanner& scanner, int radix) {
 
 double ParseDecimal(Scanner& scanner) {
     // The number is rebuilt without blanks and handed to the standard
-    // conversion, which rounds correctly.
+    // conversion, which rounds correctly and ignores the locale.
     std::string digits;
     bool negative = false;
     if (scanner.Peek() == '+' || scanner.Peek() == '-') {
@@ -70,9 +70,15 @@ double ParseDecimal(Scanner& scanner) {
         scanner.Next();
     }
     bool anyDigit = false;
+    // Where the first significant digit sits, to tell overflow from underflow.
+    long significantIntegerDigits = 0;
+    long fractionLeadingZeros = 0;
+    bool seenSignificant = false;
     for (char c; (c = scanner.Peek()) >= '0' && c <= '9'; scanner.Next()) {
         digits += c;
         anyDigit = true;
+        if (c != '0') seenSignificant = true;
+        if (seenSignificant) ++significantIntegerDigits;
     }
     if (scanner.Peek() == '.') {
         scanner.Next();
@@ -80,9 +86,12 @@ double ParseDecimal(Scanner& scanner) {
         for (char c; (c = scanner.Peek()) >= '0' && c <= '9'; scanner.Next()) {
             digits += c;
             anyDigit = true;
+            if (c != '0') seenSignificant = true;
+            if (!seenSignificant) ++fractionLeadingZeros;
         }
     }
     if (!anyDigit) return 0;
+    long exponent = 0;
     char marker = scanner.Peek();
     if (marker == 'e' || marker == 'E' || marker == 'd' || marker == 'D') {
         scanner.Next();
@@ -92,12 +101,11 @@ double ParseDecimal(Scanner& scanner) {
             scanner.Next();
         }
         // Exponents are capped: anything past 99999 is already out of range.
-        long exponent = 0;
         for (char c; (c = scanner.Peek()) >= '0' && c <= '9'; scanner.Next()) {
             if (exponent < 100000) exponent = exponent * 10 + (c - '0');
         }
+        if (negativeExponent) exponent = -exponent;
         digits += 'e';
-        if (negativeExponent) digits += '-';
         digits += std::to_string(exponent);
     }
     double value = 0;
@@ -105,9 +113,10 @@ double ParseDecimal(Scanner& scanner) {
     (void)end;
     if (error == std::errc::result_out_of_range) {
         // from_chars leaves the value alone when it overflows or underflows; the
-        // exponent's sign tells which.
-        bool underflow = digits.find("e-") != std::string::npos;
-        value = underflow ? 0.0 : std::numeric_limits<double>::infinity();
+        // first significant digit's place tells which.
+        long magnitude = significantIntegerDigits > 0 ? significantIntegerDigits + exponent
+                                                      : exponent - fractionLeadingZeros;
+        value = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
     }
     return negative ? -value : value;
 }

@@ -1,0 +1,19 @@
+#include "gauge/form1.h"
+#include "platform/linux/linux_services.h"
+#include "platform/login/dbus_login_manager.h"
+#include "platform/qt/qt_display_calls.h"
+#include "platform/qt/qt_toolkit.h"
+
+// The implementations of the two platform interfaces are chosen here, once.
+int main(int argc, char** argv) {
+    kalupa::QtToolkit toolkit(argc, argv);
+    kalupa::QtDisplayCalls display(toolkit);
+    kalupa::DBusLoginManager loginManager;
+    kalupa::LinuxServices services(toolkit.XcbConnection(), display, loginManager);
+
+    kalupa::Form1 gauge(services, toolkit);
+    gauge.Load();
+    if (toolkit.Ended()) return 0;
+    gauge.window().Show();
+    return toolkit.Run();
+}

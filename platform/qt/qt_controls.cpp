@@ -1,0 +1,73 @@
+#include "platform/qt/qt_controls.h"
+
+#include <QCursor>
+#include <cmath>
+
+namespace kalupa {
+
+QFont ToQFont(const Font& font) {
+    QFont qfont(QString::fromStdString(font.name));
+    // Arial is met by its metric twin where it is not installed.
+    qfont.setFamilies({QString::fromStdString(font.name), QStringLiteral("Liberation Sans")});
+    qfont.setPixelSize(static_cast<int>(std::lround(font.points * 96.0 / 72.0)));
+    qfont.setBold(font.bold);
+    qfont.setHintingPreference(QFont::PreferFullHinting);
+    return qfont;
+}
+
+QtButton::QtButton(QWidget& parent, const ButtonStyle& style) : button_(QString::fromStdString(style.caption), &parent) {
+    button_.setGeometry(style.box.left, style.box.top, style.box.width, style.box.height);
+    button_.setFont(ToQFont(style.font));
+    button_.setDefault(true);
+    QObject::connect(&button_, &QPushButton::clicked, [this] {
+        if (OnClick) OnClick();
+    });
+}
+
+QtTimer::QtTimer(int intervalMilliseconds) {
+    timer_.setTimerType(Qt::PreciseTimer);
+    timer_.setInterval(intervalMilliseconds);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+        if (OnTimer) OnTimer();
+    });
+    timer_.start();
+}
+
+void QtTimer::SetEnabled(bool enabled) {
+    if (enabled) timer_.start();
+    else timer_.stop();
+}
+
+QtMenuItem::QtMenuItem(QMenu& menu, std::string_view caption) : action_(menu.addAction(QString())) {
+    SetCaption(caption);
+}
+
+void QtMenuItem::SetCaption(std::string_view caption) {
+    caption_ = std::string(caption);
+    // "-" is a separator; "&" marks the access key in both notations.
+    action_->setSeparator(caption_ == "-");
+    action_->setText(QString::fromUtf8(caption_.data(), static_cast<qsizetype>(caption_.size())));
+}
+
+QtMenu::QtMenu(std::string_view caption) {
+    menu_.setTitle(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
+    menu_.setObjectName(QStringLiteral("mnRclc"));
+}
+
+MenuItem& QtMenu::AddItem(std::string_view caption) {
+    items_.push_back(std::make_unique<QtMenuItem>(menu_, caption));
+    return *items_.back();
+}
+
+void QtMenu::Popup() {
+    QAction* chosen = menu_.exec(QCursor::pos());
+    if (!chosen) return;
+    for (auto& item : items_) {
+        if (item->Action() == chosen && item->OnClick) {
+            item->OnClick();
+            return;
+        }
+    }
+}
+
+}  // namespace kalupa

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/window_toolkit.h"
+
+namespace kalupa {
+
+// Colours are 0x00BBGGRR.
+inline QColor ToQColor(Color color) {
+    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+}
+
+// The font of a control in logical pixels: points at 96 dots per inch, so
+// the layout is the same whatever the display reports.
+QFont ToQFont(const Font& font);
+
+class QtButton final : public Button {
+public:
+    QtButton(QWidget& parent, const ButtonStyle& style);
+
+private:
+    QPushButton button_;
+};
+
+class QtTimer final : public Timer {
+public:
+    explicit QtTimer(int intervalMilliseconds);
+    void SetInterval(int milliseconds) override { timer_.setInterval(milliseconds); }
+    void SetEnabled(bool enabled) override;
+    void Stop() { timer_.stop(); }
+
+private:
+    QTimer timer_;
+};
+
+class QtMenuItem final : public MenuItem {
+public:
+    explicit QtMenuItem(QMenu& menu, std::string_view caption);
+    void SetCaption(std::string_view caption) override;
+    std::string Caption() const override { return caption_; }
+    QAction* Action() const { return action_; }
+
+private:
+    QAction* action_;
+    std::string caption_;
+};
+
+class QtMenu final : public Menu {
+public:
+    explicit QtMenu(std::string_view caption);
+    MenuItem& AddItem(std::string_view caption) override;
+    // Shows the menu at the pointer; runs the chosen item's click after the menu has closed.
+    void Popup();
+    QMenu& Widget() { return menu_; }
+
+private:
+    QMenu menu_;
+    std::vector<std::unique_ptr<QtMenuItem>> items_;
+};
+
+}  // namespace kalupa

@@ -1,0 +1,189 @@
+#include "platform/qt/qt_toolkit.h"
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+
+#include "app/version.h"
+#include "platform/qt/qt_window.h"
+
+namespace kalupa {
+namespace {
+
+// Signals are turned into events through a socket pair, the one thing a
+// signal handler may safely do.
+int signalSockets[2] = {-1, -1};
+QtToolkit* liveToolkit = nullptr;
+
+void OnSessionSignal(int) {
+    char byte = 1;
+    ssize_t written = ::write(signalSockets[0], &byte, 1);
+    (void)written;
+}
+
+// Qt ends the process with exit() when the display connection breaks; the
+// windows are unloaded on the way out so that the position is kept.
+void UnloadOnExit() {
+    if (liveToolkit && !liveToolkit->Ended()) liveToolkit->UnloadAll();
+}
+
+void PrepareEnvironment() {
+    // Keeping a window above the others and reading the pointer anywhere on
+    // the screen exist only under X, so a Wayland session runs us through XWayland.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+}
+
+QMessageBox::Icon IconOf(int style) {
+    switch (style & 0xF0) {
+        case 16: return QMessageBox::Critical;
+        case 32: return QMessageBox::Question;
+        case 48: return QMessageBox::Warning;
+        case 64: return QMessageBox::Information;
+        default: return QMessageBox::NoIcon;
+    }
+}
+
+}  // namespace
+
+QtToolkit::QtToolkit(int& argc, char** argv) {
+    PrepareEnvironment();
+    QApplication::setApplicationName(QStringLiteral("kalupa"));
+    QApplication::setApplicationVersion(QStringLiteral(KALUPA_VERSION_TEXT));
+    application_ = std::make_unique<QApplication>(argc, argv);
+    // Windows are ended by the program itself, never by the last one closing.
+    QApplication::setQuitOnLastWindowClosed(false);
+    liveToolkit = this;
+    InstallSessionEndHandlers();
+}
+
+QtToolkit::~QtToolkit() {
+    liveToolkit = nullptr;
+    signalNotifier_.reset();
+    application_.reset();
+}
+
+void QtToolkit::InstallSessionEndHandlers() {
+    if (signalSockets[0] < 0 && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalSockets) == 0) {
+        signalNotifier_ = std::make_unique<QSocketNotifier>(signalSockets[1], QSocketNotifier::Read);
+        QObject::connect(signalNotifier_.get(), &QSocketNotifier::activated, [this] {
+            char byte;
+            ssize_t received = ::read(signalSockets[1], &byte, 1);
+            (void)received;
+            UnloadAll();
+            End();
+        });
+        struct sigaction action {};
+        action.sa_handler = OnSessionSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        for (int signal : {SIGTERM, SIGHUP, SIGINT}) sigaction(signal, &action, nullptr);
+    }
+    QObject::connect(application_.get(), &QGuiApplication::commitDataRequest, [this](QSessionManager&) {
+        UnloadAll();
+        End();
+    });
+    QObject::connect(application_.get(), &QCoreApplication::aboutToQuit, [this] { UnloadAll(); });
+    static bool exitHookInstalled = false;
+    if (!exitHookInstalled) {
+        std::atexit(UnloadOnExit);
+        exitHookInstalled = true;
+    }
+}
+
+std::unique_ptr<Window> QtToolkit::CreateWindow(const WindowStyle& style) {
+    return std::make_unique<QtWindow>(*this, style);
+}
+
+int QtToolkit::MsgBox(std::string_view text, int style, std::string_view title) {
+    QMessageBox box(IconOf(style), QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())),
+                    QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    struct Answer {
+        QMessageBox::StandardButton button;
+        int value;
+    };
+    std::vector<Answer> answers;
+    switch (style & 0xF) {
+        case 1: answers = {{QMessageBox::Ok, 1}, {QMessageBox::Cancel, 2}}; break;
+        case 2: answers = {{QMessageBox::Abort, 3}, {QMessageBox::Retry, 4}, {QMessageBox::Ignore, 5}}; break;
+        case 3: answers = {{QMessageBox::Yes, 6}, {QMessageBox::No, 7}, {QMessageBox::Cancel, 2}}; break;
+        case 4: answers = {{QMessageBox::Yes, 6}, {QMessageBox::No, 7}}; break;
+        case 5: answers = {{QMessageBox::Retry, 4}, {QMessageBox::Cancel, 2}}; break;
+        default: answers = {{QMessageBox::Ok, 1}}; break;
+    }
+    QMessageBox::StandardButtons buttons;
+    for (const auto& answer : answers) buttons |= answer.button;
+    box.setStandardButtons(buttons);
+    box.exec();
+    QMessageBox::StandardButton pressed = box.standardButton(box.clickedButton());
+    for (const auto& answer : answers)
+        if (answer.button == pressed) return answer.value;
+    // Closed without a button: the last (the "no") answer.
+    return answers.back().value;
+}
+
+std::string QtToolkit::AppPath() { return QApplication::applicationDirPath().toStdString(); }
+
+bool QtToolkit::PrevInstance() {
+    if (!lock_) lock_ = std::make_unique<InstanceLock>(AppPath(), InstanceLock::DefaultRuntimeFolder());
+    return lock_->HeldElsewhere();
+}
+
+int QtToolkit::VersionMajor() { return KALUPA_VERSION_MAJOR; }
+
+int QtToolkit::VersionMinor() { return KALUPA_VERSION_MINOR; }
+
+double QtToolkit::ScreenWidthTwips() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().width() * static_cast<double>(kTwipsPerPixel) : 0;
+}
+
+double QtToolkit::ScreenHeightTwips() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().height() * static_cast<double>(kTwipsPerPixel) : 0;
+}
+
+std::string QtToolkit::Dir(const std::string& path) {
+    struct stat info {};
+    if (path.empty() || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return "";
+    auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void QtToolkit::End() {
+    if (ended_) return;
+    ended_ = true;
+    for (QtWindow* window : windows_) {
+        window->StopTimers();
+        window->Widget().hide();
+    }
+    QCoreApplication::exit(0);
+}
+
+int QtToolkit::Run() { return ended_ ? 0 : QApplication::exec(); }
+
+xcb_connection_t* QtToolkit::XcbConnection() const {
+    auto* x11 = application_->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+void QtToolkit::Unregister(QtWindow* window) { std::erase(windows_, window); }
+
+void QtToolkit::UnloadAll() {
+    // Unloading may close other windows; work on a copy.
+    std::vector<QtWindow*> open = windows_;
+    for (QtWindow* window : open) {
+        if (std::find(windows_.begin(), windows_.end(), window) != windows_.end()) window->Unload();
+    }
+}
+
+}  // namespace kalupa

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <memory>
+#include <vector>
+
+#include "platform/qt/instance_lock.h"
+#include "platform/window_toolkit.h"
+
+struct xcb_connection_t;
+
+namespace kalupa {
+
+class QtWindow;
+
+// WindowToolkit on Qt 6 Widgets. It owns the application object, so it is
+// made once, first thing in main. The session's end (SIGTERM, SIGHUP, SIGINT,
+// the session manager, the display connection breaking) unloads the open
+// windows, raising their Unload events, before the program ends.
+class QtToolkit final : public WindowToolkit {
+public:
+    QtToolkit(int& argc, char** argv);
+    ~QtToolkit() override;
+
+    std::unique_ptr<Window> CreateWindow(const WindowStyle& style) override;
+    int MsgBox(std::string_view text, int style, std::string_view title) override;
+    std::string AppPath() override;
+    bool PrevInstance() override;
+    int VersionMajor() override;
+    int VersionMinor() override;
+    double ScreenWidthTwips() override;
+    double ScreenHeightTwips() override;
+    std::string Dir(const std::string& path) override;
+    void End() override;
+
+    // Runs the event loop until End; 0 at once when End came first.
+    int Run();
+    bool Ended() const { return ended_; }
+    // The display connection, or null on a platform without X.
+    xcb_connection_t* XcbConnection() const;
+
+    void Register(QtWindow* window) { windows_.push_back(window); }
+    void Unregister(QtWindow* window);
+    void UnloadAll();
+
+private:
+    void InstallSessionEndHandlers();
+
+    std::unique_ptr<QApplication> application_;
+    std::vector<QtWindow*> windows_;
+    std::unique_ptr<InstanceLock> lock_;
+    std::unique_ptr<QSocketNotifier> signalNotifier_;
+    bool ended_ = false;
+};
+
+}  // namespace kalupa

@@ -1,0 +1,343 @@
+#include "platform/qt/qt_window.h"
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QWindow>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/qt/folder_file_list.h"
+#include "platform/qt/qt_controls.h"
+#include "platform/qt/qt_toolkit.h"
+
+namespace kalupa {
+namespace {
+
+// A picture larger than this is not a skin; its pixels are never allocated.
+constexpr qint64 kMaxPicturePixels = 4096LL * 4096LL;
+
+Qt::WindowFlags FlagsFor(const WindowStyle& style) {
+    // Tool windows get no taskbar button.
+    Qt::WindowFlags flags = style.showInTaskbar ? Qt::Window : Qt::Tool;
+    if (style.border == BorderStyle::None) {
+        flags |= Qt::FramelessWindowHint;
+    } else {
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint;
+        if (style.controlBox) flags |= Qt::WindowCloseButtonHint;
+    }
+    return flags;
+}
+
+std::int16_t ButtonOf(Qt::MouseButton button) {
+    switch (button) {
+        case Qt::LeftButton: return kButtonLeft;
+        case Qt::RightButton: return kButtonRight;
+        case Qt::MiddleButton: return kButtonMiddle;
+        default: return 0;
+    }
+}
+
+MouseEvent ToMouseEvent(const QMouseEvent& event, QPoint origin) {
+    std::int16_t shift = 0;
+    if (event.modifiers() & Qt::ShiftModifier) shift |= kShiftMask;
+    if (event.modifiers() & Qt::ControlModifier) shift |= kCtrlMask;
+    if (event.modifiers() & Qt::AltModifier) shift |= kAltMask;
+    QPointF position = event.position() - QPointF(origin);
+    return {ButtonOf(event.button()), shift, static_cast<float>(position.x()), static_cast<float>(position.y())};
+}
+
+QRect ToQRect(const PixelRect& box) { return QRect(box.left, box.top, box.width, box.height); }
+
+}  // namespace
+
+QtLabel::QtLabel(QWidget& surface, int index, const LabelStyle& style)
+    : surface_(surface),
+      index_(index),
+      style_(style),
+      caption_(style.caption),
+      text_(QString::fromStdString(style.caption)),
+      foreColor_(style.foreColor),
+      font_(ToQFont(style.font)) {}
+
+void QtLabel::SetCaption(std::string_view caption) {
+    if (caption == caption_) return;
+    caption_.assign(caption);
+    text_ = QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
+    surface_.update(ToQRect(style_.box));
+}
+
+void QtLabel::SetForeColor(Color color) {
+    if (color == foreColor_) return;
+    foreColor_ = color;
+    surface_.update(ToQRect(style_.box));
+}
+
+void QtLabel::Paint(QPainter& painter) const {
+    QRect box = ToQRect(style_.box);
+    if (!style_.transparent) painter.fillRect(box, surface_.palette().window());
+    if (text_.isEmpty()) return;
+    painter.setFont(font_);
+    painter.setPen(ToQColor(foreColor_));
+    int flags = Qt::AlignTop | Qt::TextSingleLine |
+                (style_.alignment == Alignment::Right ? Qt::AlignRight : Qt::AlignLeft);
+    int textWidth = painter.fontMetrics().horizontalAdvance(text_);
+    if (textWidth <= box.width()) {
+        painter.drawText(box, flags, text_);
+        return;
+    }
+    // A text wider than its box is drawn condensed to fit, so that it stays
+    // whole and never runs into the caption beside it.
+    painter.save();
+    painter.translate(box.left(), box.top());
+    painter.scale(static_cast<double>(box.width()) / textWidth, 1.0);
+    painter.drawText(QRect(0, 0, textWidth, box.height()), flags, text_);
+    painter.restore();
+}
+
+QtShape::QtShape(QWidget& surface, const ShapeStyle& style)
+    : surface_(surface), style_(style), width_(style.box.width) {}
+
+void QtShape::SetWidth(int width) {
+    if (width == width_) return;
+    int widest = std::clamp(std::max(width, width_), 0, surface_.width());
+    width_ = width;
+    surface_.update(QRect(style_.box.left, style_.box.top, widest, style_.box.height));
+}
+
+void QtShape::Paint(QPainter& painter) const {
+    int width = std::min(width_, surface_.width());
+    if (width <= 0 || style_.box.height <= 0) return;
+    QRect box(style_.box.left, style_.box.top, width, style_.box.height);
+    painter.fillRect(box, ToQColor(style_.fillColor));
+    // The one-pixel border lies inside the bar's extent.
+    painter.setPen(ToQColor(style_.borderColor));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(box.adjusted(0, 0, -1, -1));
+}
+
+WindowSurface::WindowSurface(QtWindow& owner, Qt::WindowFlags flags) : QWidget(nullptr, flags), owner_(owner) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+}
+
+void WindowSurface::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    owner_.PaintContents(painter);
+}
+
+QtLabel* WindowSurface::LabelAt(QPoint position) const {
+    // The text drawn last is the one on top.
+    for (auto label = owner_.labels_.rbegin(); label != owner_.labels_.rend(); ++label) {
+        if (ToQRect((*label)->Box()).contains(position)) return label->get();
+    }
+    return nullptr;
+}
+
+void WindowSurface::mousePressEvent(QMouseEvent* event) {
+    QPoint position = event->position().toPoint();
+    if (QtLabel* label = LabelAt(position)) {
+        QPoint origin(label->Box().left, label->Box().top);
+        if (label->OnMouseDown) label->OnMouseDown(label->Index(), ToMouseEvent(*event, origin));
+        return;
+    }
+    if (owner_.OnMouseDown) owner_.OnMouseDown(ToMouseEvent(*event, QPoint()));
+}
+
+void WindowSurface::mouseMoveEvent(QMouseEvent* event) {
+    if (owner_.ownMove_) move(event->globalPosition().toPoint() - owner_.ownMoveOffset_);
+}
+
+void WindowSurface::mouseReleaseEvent(QMouseEvent* event) {
+    if (owner_.ownMove_ && event->button() == Qt::LeftButton) {
+        owner_.ownMove_ = false;
+        releaseMouse();
+    }
+}
+
+void WindowSurface::mouseDoubleClickEvent(QMouseEvent* event) {
+    // Only the left button double-clicks; a second press of another button is a press.
+    if (event->button() != Qt::LeftButton) {
+        mousePressEvent(event);
+        return;
+    }
+    if (QtLabel* label = LabelAt(event->position().toPoint())) {
+        if (label->OnDblClick) label->OnDblClick(label->Index());
+        return;
+    }
+    if (owner_.OnDblClick) owner_.OnDblClick();
+}
+
+void WindowSurface::closeEvent(QCloseEvent* event) {
+    // The close box, or the window manager closing the window, unloads it.
+    owner_.Unload();
+    event->accept();
+}
+
+QtWindow::QtWindow(QtToolkit& toolkit, const WindowStyle& style)
+    : toolkit_(toolkit), style_(style), surface_(std::make_unique<WindowSurface>(*this, FlagsFor(style))) {
+    surface_->setWindowTitle(QString::fromStdString(style.caption));
+    QPalette palette = surface_->palette();
+    palette.setColor(QPalette::Window, ToQColor(style.backColor));
+    surface_->setPalette(palette);
+    if (style.clientWidthTwips > 0 && style.clientHeightTwips > 0) {
+        QSize client(style.clientWidthTwips / kTwipsPerPixel, style.clientHeightTwips / kTwipsPerPixel);
+        if (style.border == BorderStyle::FixedToolWindow) surface_->setFixedSize(client);
+        else surface_->resize(client);
+    }
+    toolkit_.Register(this);
+}
+
+QtWindow::~QtWindow() {
+    toolkit_.Unregister(this);
+    // Controls refer to the surface; they go before it.
+    menus_.clear();
+    timers_.clear();
+    buttons_.clear();
+    labels_.clear();
+    shapes_.clear();
+}
+
+void QtWindow::EnsureCreated() { surface_->winId(); }
+
+void QtWindow::Show() {
+    loaded_ = true;
+    EnsureCreated();
+    surface_->show();
+}
+
+void QtWindow::ShowModal(Window& owner) {
+    loaded_ = true;
+    auto& ownerWindow = static_cast<QtWindow&>(owner);
+    EnsureCreated();
+    if (QWindow* handle = surface_->windowHandle()) {
+        ownerWindow.EnsureCreated();
+        handle->setTransientParent(ownerWindow.surface_->windowHandle());
+    }
+    surface_->setWindowModality(Qt::ApplicationModal);
+    if (style_.centerOnOwner) {
+        QRect ownerFrame = ownerWindow.surface_->frameGeometry();
+        QSize size = surface_->frameGeometry().size();
+        surface_->move(ownerFrame.center() - QPoint(size.width() / 2, size.height() / 2));
+    }
+    surface_->show();
+    surface_->activateWindow();
+    QEventLoop loop;
+    modalLoop_ = &loop;
+    if (loaded_) loop.exec();
+    modalLoop_ = nullptr;
+}
+
+void QtWindow::Hide() { surface_->hide(); }
+
+void QtWindow::Unload() {
+    if (!loaded_) return;
+    loaded_ = false;
+    if (OnUnload) OnUnload();
+    surface_->hide();
+    if (modalLoop_) modalLoop_->quit();
+}
+
+bool QtWindow::Visible() const { return surface_->isVisible(); }
+
+void QtWindow::SetFocus() {
+    surface_->raise();
+    surface_->activateWindow();
+}
+
+void QtWindow::Move(double left, double top) {
+    // Window positions are 16-bit on the X wire; anything beyond is held at the
+    // limit instead of wrapping round to the other side of the screen.
+    double ratio = std::max(1.0, surface_->devicePixelRatioF());
+    double limit = 32767.0 / ratio;
+    auto toPixels = [limit](double twips) {
+        double pixels = std::isfinite(twips) ? std::round(twips / kTwipsPerPixel) : 0.0;
+        return static_cast<int>(std::clamp(pixels, -limit, limit));
+    };
+    surface_->move(toPixels(left), toPixels(top));
+}
+
+void QtWindow::Move(double left, double top, double width, double height) {
+    Move(left, top);
+    auto toSize = [](double twips) {
+        double pixels = std::isfinite(twips) ? std::round(twips / kTwipsPerPixel) : 0.0;
+        return static_cast<int>(std::clamp(pixels, 1.0, 16384.0));
+    };
+    surface_->resize(toSize(width), toSize(height));
+}
+
+float QtWindow::Left() const { return static_cast<float>(surface_->pos().x()) * kTwipsPerPixel; }
+
+float QtWindow::Top() const { return static_cast<float>(surface_->pos().y()) * kTwipsPerPixel; }
+
+bool QtWindow::SetPicture(const std::string& path) {
+    QString file = QString::fromStdString(path);
+    if (!QFileInfo(file).isFile()) return false;
+    QImageReader reader(file);
+    reader.setDecideFormatFromContent(true);
+    QSize size = reader.size();
+    if (!size.isValid() || static_cast<qint64>(size.width()) * size.height() > kMaxPicturePixels) return false;
+    QImage image = reader.read();
+    if (image.isNull()) return false;
+    // Only the part that falls inside the window is ever drawn.
+    QSize kept = image.size().boundedTo(surface_->size().expandedTo(QSize(1, 1)));
+    picture_ = image.copy(QRect(QPoint(0, 0), kept)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    surface_->update();
+    return true;
+}
+
+void QtWindow::PopupMenu(Menu& menu) { static_cast<QtMenu&>(menu).Popup(); }
+
+Label& QtWindow::AddLabel(int index, const LabelStyle& style) {
+    labels_.push_back(std::make_unique<QtLabel>(*surface_, index, style));
+    return *labels_.back();
+}
+
+Shape& QtWindow::AddShape(int, const ShapeStyle& style) {
+    shapes_.push_back(std::make_unique<QtShape>(*surface_, style));
+    return *shapes_.back();
+}
+
+Button& QtWindow::AddButton(const ButtonStyle& style) {
+    buttons_.push_back(std::make_unique<QtButton>(*surface_, style));
+    return *buttons_.back();
+}
+
+Timer& QtWindow::AddTimer(int intervalMilliseconds) {
+    timers_.push_back(std::make_unique<QtTimer>(intervalMilliseconds));
+    return *timers_.back();
+}
+
+FileList& QtWindow::AddFileList(const std::string& patterns) {
+    fileLists_.push_back(std::make_unique<FolderFileList>(patterns));
+    return *fileLists_.back();
+}
+
+Menu& QtWindow::AddMenu(std::string_view caption) {
+    menus_.push_back(std::make_unique<QtMenu>(caption));
+    return *menus_.back();
+}
+
+void QtWindow::StopTimers() {
+    for (auto& timer : timers_) static_cast<QtTimer&>(*timer).Stop();
+}
+
+void QtWindow::StartOwnMove(QPoint globalPointer) {
+    ownMove_ = true;
+    ownMoveOffset_ = globalPointer - surface_->pos();
+    surface_->grabMouse();
+}
+
+void QtWindow::PaintContents(QPainter& painter) {
+    painter.fillRect(surface_->rect(), ToQColor(style_.backColor));
+    // The picture sits at the top-left at its own size, cut at the window's edges.
+    if (!picture_.isNull()) painter.drawImage(QPoint(0, 0), picture_);
+    for (const auto& shape : shapes_) shape->Paint(painter);
+    for (const auto& label : labels_) label->Paint(painter);
+}
+
+}  // namespace kalupa

@@ -1,0 +1,156 @@
+#include "common/number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "common/color_value.h"
+
+namespace kalupa {
+namespace {
+
+struct ParseCase {
+    const char* text;
+    double expected;
+};
+
+class ParseNumberTest : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseNumberTest, ReadsTheNumberAtTheStart) {
+    const ParseCase& row = GetParam();
+    EXPECT_DOUBLE_EQ(ParseNumber(row.text), row.expected) << "text: \"" << row.text << "\"";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ParseNumberTest,
+    ::testing::Values(
+        // Decimal forms.
+        ParseCase{"", 0}, ParseCase{"abc", 0}, ParseCase{"57", 57}, ParseCase{"-12", -12}, ParseCase{"+7", 7},
+        ParseCase{"3.25", 3.25}, ParseCase{".5", 0.5}, ParseCase{"5.", 5}, ParseCase{"1e3", 1000},
+        ParseCase{"1.5E-2", 0.015}, ParseCase{"2D2", 200}, ParseCase{"2e+2", 200}, ParseCase{"1e", 1},
+        ParseCase{"1e+", 1}, ParseCase{"-", 0}, ParseCase{".", 0}, ParseCase{"+.e5", 0},
+        // Blanks are skipped before and inside the number.
+        ParseCase{"  42", 42}, ParseCase{"1 2 3", 123}, ParseCase{"\t- 1 . 5", -1.5}, ParseCase{"1 e 2", 100},
+        // Reading stops at the first character that does not fit.
+        ParseCase{"12abc", 12}, ParseCase{"1.5.3", 1.5}, ParseCase{"10,5", 10}, ParseCase{"57%", 57},
+        ParseCase{"1,234KB", 1},
+        // Hexadecimal: up to four digits without "&" is signed 16-bit.
+        ParseCase{"&HFFFF", -1}, ParseCase{"&H8000", -32768}, ParseCase{"&H7FFF", 32767}, ParseCase{"&hff", 255},
+        ParseCase{"&H0FFFF", -1},
+        // With the trailing "&" or more digits it is signed 32-bit.
+        ParseCase{"&HFFFF&", 65535}, ParseCase{"&H8080FF&", 8421631}, ParseCase{"&H10000", 65536},
+        ParseCase{"&HFFFFFFFF", -1}, ParseCase{"&H80000000&", -2147483648.0}, ParseCase{"&H7FFFFFFF", 2147483647},
+        // Beyond 32 bits the value keeps its size.
+        ParseCase{"&H100000000", 4294967296.0},
+        ParseCase{"&H", 0}, ParseCase{"&HG", 0}, ParseCase{"&H1G", 1}, ParseCase{"& H 1 F", 31},
+        // Octal follows the same ranges.
+        ParseCase{"&O17", 15}, ParseCase{"&o177777", -1}, ParseCase{"&O177777&", 65535}, ParseCase{"&O8", 0},
+        ParseCase{"&X12", 0}, ParseCase{"&", 0}));
+
+TEST(ParseNumberLimits, HugeAndTinyDecimalsDoNotFail) {
+    EXPECT_TRUE(std::isinf(ParseNumber("1e999999999999")));
+    EXPECT_LT(ParseNumber("-1e400"), 0);
+    EXPECT_DOUBLE_EQ(ParseNumber("1e-999999"), 0);
+    EXPECT_TRUE(std::isinf(ParseNumber(std::string(400, '9') + "x")));
+    EXPECT_DOUBLE_EQ(ParseNumber("0." + std::string(400, '0') + "1"), 0);
+    EXPECT_GT(ParseNumber("&H" + std::string(40, 'F')), 4294967295.0);
+}
+
+struct RoundCase {
+    double value;
+    std::int32_t expected;
+};
+
+class RoundToInt32Test : public ::testing::TestWithParam<RoundCase> {};
+
+TEST_P(RoundToInt32Test, RoundsHalvesToEvenAndSaturates) {
+    EXPECT_EQ(RoundToInt32(GetParam().value), GetParam().expected) << "value: " << GetParam().value;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RoundToInt32Test,
+    ::testing::Values(RoundCase{0, 0}, RoundCase{0.5, 0}, RoundCase{1.5, 2}, RoundCase{2.5, 2}, RoundCase{3.5, 4},
+                      RoundCase{-0.5, 0}, RoundCase{-1.5, -2}, RoundCase{-2.5, -2}, RoundCase{2.4999, 2},
+                      RoundCase{2.5001, 3}, RoundCase{2147483647.0, 2147483647},
+                      RoundCase{2147483647.4, 2147483647}, RoundCase{2147483648.0, 2147483647},
+                      RoundCase{1e300, 2147483647}, RoundCase{-2147483648.0, -2147483647 - 1},
+                      RoundCase{-2147483649.0, -2147483647 - 1}, RoundCase{-1e300, -2147483647 - 1},
+                      RoundCase{std::numeric_limits<double>::infinity(), 2147483647},
+                      RoundCase{-std::numeric_limits<double>::infinity(), -2147483647 - 1},
+                      RoundCase{std::numeric_limits<double>::quiet_NaN(), 0}));
+
+TEST(DecimalText, IntegersWithoutGrouping) {
+    EXPECT_EQ(DecimalText(std::int64_t{0}), "0");
+    EXPECT_EQ(DecimalText(std::int64_t{57}), "57");
+    EXPECT_EQ(DecimalText(std::int64_t{-12}), "-12");
+    EXPECT_EQ(DecimalText(std::int64_t{1234567}), "1234567");
+    EXPECT_EQ(DecimalText(std::int64_t{-2147483648LL}), "-2147483648");
+}
+
+TEST(DecimalText, SinglePrecisionPositions) {
+    EXPECT_EQ(DecimalText(13515.0f, "."), "13515");
+    EXPECT_EQ(DecimalText(-150.0f, "."), "-150");
+    EXPECT_EQ(DecimalText(0.0f, "."), "0");
+    EXPECT_EQ(DecimalText(12.5f, "."), "12.5");
+    // A fraction takes the locale's separator, which the reader does not take back.
+    EXPECT_EQ(DecimalText(12.5f, ","), "12,5");
+    EXPECT_DOUBLE_EQ(ParseNumber(DecimalText(12.5f, ",")), 12);
+    // Whole numbers too large for an int are still written as digits.
+    EXPECT_EQ(DecimalText(1e10f, "."), "10000000000");
+}
+
+struct GroupCase {
+    double value;
+    const char* separator;
+    const char* expected;
+};
+
+class FormatGroupedTest : public ::testing::TestWithParam<GroupCase> {};
+
+TEST_P(FormatGroupedTest, GroupsByThrees) {
+    const GroupCase& row = GetParam();
+    EXPECT_EQ(FormatGrouped(row.value, row.separator), row.expected) << "value: " << row.value;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FormatGroupedTest,
+    ::testing::Values(GroupCase{0, ",", ""}, GroupCase{0.4, ",", ""}, GroupCase{1, ",", "1"},
+                      GroupCase{999, ",", "999"}, GroupCase{1000, ",", "1,000"}, GroupCase{1024, ",", "1,024"},
+                      GroupCase{1024, ".", "1.024"}, GroupCase{1234567, ",", "1,234,567"},
+                      GroupCase{1234567, ".", "1.234.567"}, GroupCase{4194303, ",", "4,194,303"},
+                      GroupCase{16777216, ",", "16,777,216"}, GroupCase{1234567890123.0, ",", "1,234,567,890,123"},
+                      GroupCase{-1234, ",", "-1,234"}, GroupCase{1234.6, ",", "1,235"},
+                      GroupCase{1234, "\xe2\x80\xaf", "1\xe2\x80\xaf" "234"}));
+
+TEST(FormatGrouped, NotANumberGivesNothing) {
+    EXPECT_EQ(FormatGrouped(std::numeric_limits<double>::infinity(), ","), "");
+    EXPECT_EQ(FormatGrouped(std::numeric_limits<double>::quiet_NaN(), ","), "");
+}
+
+TEST(LocaleGroupSeparator, FallsBackToCommaInTheCLocale) {
+    // The C locale names no group separator.
+    EXPECT_EQ(LocaleGroupSeparator(), ",");
+    EXPECT_EQ(FormatGroupedLocale(1048576), "1,048,576");
+}
+
+struct ColorCase {
+    const char* text;
+    Color expected;
+};
+
+class ColorFromTextTest : public ::testing::TestWithParam<ColorCase> {};
+
+TEST_P(ColorFromTextTest, OnlyColoursAreColours) {
+    EXPECT_EQ(ColorFromText(GetParam().text), GetParam().expected) << "text: " << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ColorFromTextTest,
+                         ::testing::Values(ColorCase{"&H8080FF&", 0x8080FF}, ColorCase{"&H0000FF&", 0xFF},
+                                           ColorCase{"255", 255}, ColorCase{"&HFFFFFF&", 0xFFFFFF},
+                                           ColorCase{"", 0}, ColorCase{"red", 0}, ColorCase{"&H1000000&", 0},
+                                           ColorCase{"&HFFFF", 0}, ColorCase{"-5", 0},
+                                           ColorCase{"&H123456789&", 0}, ColorCase{"1e30", 0}));
+
+}  // namespace
+}  // namespace kalupa
