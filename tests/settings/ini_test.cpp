@@ -1,0 +1,131 @@
+#include "settings/ini.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/fakes/fake_services.h"
+#include "tests/platform/profile/temporary_folder.h"
+
+namespace kalupa {
+namespace {
+
+using testing::FakeServices;
+using testing::ReadBytes;
+using testing::TemporaryFolder;
+using testing::WriteBytes;
+
+// Only the program's folder matters to the settings.
+class FolderToolkit : public WindowToolkit {
+public:
+    explicit FolderToolkit(std::string appPath) : appPath(std::move(appPath)) {}
+
+    std::string appPath;
+
+    std::unique_ptr<Window> CreateWindow(const WindowStyle&) override { return nullptr; }
+    int MsgBox(std::string_view, int, std::string_view) override { return vbNo; }
+    std::string AppPath() override { return appPath; }
+    bool PrevInstance() override { return false; }
+    int VersionMajor() override { return 1; }
+    int VersionMinor() override { return 4; }
+    double ScreenWidthTwips() override { return 1024.0 * kTwipsPerPixel; }
+    double ScreenHeightTwips() override { return 768.0 * kTwipsPerPixel; }
+    std::string Dir(const std::string&) override { return ""; }
+    void End() override {}
+};
+
+TEST(IniFolderTest, AppFolderEndsInOneSlash) {
+    struct Row {
+        std::string appPath;
+        std::string folder;
+    };
+    const std::vector<Row> rows = {
+        {"/opt/kalupa", "/opt/kalupa/"},
+        {"/opt/kalupa/", "/opt/kalupa/"},
+        {"/", "/"},
+        {"relative", "relative/"},
+    };
+    FakeServices services;
+    for (const Row& row : rows) {
+        FolderToolkit toolkit(row.appPath);
+        Ini ini(services, toolkit);
+        EXPECT_EQ(ini.GetAppFolder(), row.folder) << row.appPath;
+    }
+}
+
+class IniTest : public ::testing::Test {
+protected:
+    TemporaryFolder folder;
+    FakeServices services;
+    FolderToolkit toolkit{folder.Path()};
+    Ini ini{services, toolkit};
+    std::string iniPath = folder.File("Kalupa.ini");
+};
+
+TEST_F(IniTest, WritesAndReadsKalupaIniInTheProgramFolder) {
+    EXPECT_NE(ini.WriteIni("Main", "Left", "1500"), 0);
+    EXPECT_NE(ini.WriteIni("Main", "Top", "900"), 0);
+    EXPECT_EQ(ReadBytes(iniPath), "[Main]\nLeft=1500\nTop=900\n");
+    EXPECT_EQ(ini.ReadIni("Main", "Left"), "1500");
+    EXPECT_EQ(ini.ReadIni("main", "TOP"), "900");
+    EXPECT_EQ(ini.ReadIni("Main", "Missing"), "");
+    EXPECT_EQ(services.CallsStartingWith("WritePrivateProfileStringA(Main,Left,1500," + iniPath + ")").size(), 1u);
+}
+
+TEST_F(IniTest, AFolderWithATrailingSlashGivesTheSameFile) {
+    toolkit.appPath = folder.Path() + "/";
+    EXPECT_NE(ini.WriteIni("Main", "Left", "1"), 0);
+    EXPECT_EQ(ReadBytes(iniPath), "[Main]\nLeft=1\n");
+}
+
+TEST_F(IniTest, ReadsTheFileAgainOnEveryCall) {
+    WriteBytes(iniPath, "[Main]\nSkin=1\n");
+    EXPECT_EQ(ini.ReadIni("Main", "Skin"), "1");
+    WriteBytes(iniPath, "[Main]\nSkin=2\n");
+    EXPECT_EQ(ini.ReadIni("Main", "Skin"), "2");
+}
+
+TEST_F(IniTest, ValuesAreCutTo254Bytes) {
+    WriteBytes(iniPath, "[Main]\nName=" + std::string(300, 'n') + "\n");
+    EXPECT_EQ(ini.ReadIni("Main", "Name"), std::string(254, 'n'));
+}
+
+TEST_F(IniTest, AFailedWriteReportsZero) {
+    toolkit.appPath = folder.File("missing");
+    EXPECT_EQ(ini.WriteIni("Main", "Left", "1"), 0);
+    toolkit.appPath = folder.Path();
+    WriteBytes(iniPath, "[Main]\nLeft=1\n");
+    EXPECT_EQ(ini.WriteIni("Main", "Left", "2\n[Evil]"), 0);
+    EXPECT_EQ(ReadBytes(iniPath), "[Main]\nLeft=1\n");
+}
+
+TEST_F(IniTest, ReadsAColourFileNextToThePictures) {
+    WriteBytes(folder.File("blue.dat"), "[Color]\nBack=&HFF0000\n");
+    EXPECT_EQ(ini.ReadIniFile("blue.dat", "Color", "Back"), "&HFF0000");
+    EXPECT_EQ(ini.ReadIniFile("green.dat", "Color", "Back"), "");
+}
+
+TEST_F(IniTest, AFileNameNeverLeadsOutOfTheFolder) {
+    // The program folder is a subfolder, so that "../x.dat" names a real file.
+    TemporaryFolder outer;
+    ASSERT_EQ(::mkdir(outer.File("app").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(outer.File("app/sub").c_str(), 0755), 0);
+    toolkit.appPath = outer.File("app");
+    const std::string text = "[Color]\nBack=1\n";
+    WriteBytes(outer.File("x.dat"), text);
+    WriteBytes(outer.File("app/sub/x.dat"), text);
+    WriteBytes(outer.File("app/x.dat"), text);
+    ASSERT_EQ(ini.ReadIniFile("x.dat", "Color", "Back"), "1");
+
+    services.calls.clear();
+    const std::vector<std::string> names = {"../x.dat", "..\\x.dat", "sub/x.dat", outer.File("x.dat"), ".", ".."};
+    for (const std::string& name : names)
+        EXPECT_EQ(ini.ReadIniFile(name, "Color", "Back"), "") << name;
+    EXPECT_TRUE(services.CallsStartingWith("GetPrivateProfileStringA").empty());
+}
+
+}  // namespace
+}  // namespace kalupa
