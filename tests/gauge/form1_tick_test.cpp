@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include "tests/gauge/gauge_fixture.h"
+
+namespace kalupa::testing {
+namespace {
+
+constexpr Color kBand0 = 0x8080FF;
+constexpr Color kBand1 = 0x00C0C0;
+constexpr Color kBand2 = 0xFFC0C0;
+constexpr Color kBand3 = 0x80FF80;
+
+class TickTest : public GaugeTest {
+protected:
+    TickTest() { form->LoadColorInfo(""); }  // the default colours: no ".dat" in the folder
+};
+
+TEST_F(TickTest, LayoutInPixels) {
+    struct Box {
+        PixelRect expected;
+        PixelRect actual;
+        const char* name;
+    };
+    const Box boxes[] = {
+        {{5, 0, 46, 17}, Label1(0).style.box, "Label1(0)"},   {{5, 12, 25, 17}, Label1(1).style.box, "Label1(1)"},
+        {{5, 24, 33, 17}, Label1(2).style.box, "Label1(2)"},  {{5, 39, 41, 17}, Label1(3).style.box, "Label1(3)"},
+        {{82, 0, 25, 17}, Label2(0).style.box, "Label2(0)"},  {{82, 12, 25, 17}, Label2(1).style.box, "Label2(1)"},
+        {{82, 24, 25, 17}, Label2(2).style.box, "Label2(2)"}, {{48, 39, 59, 17}, Label2(3).style.box, "Label2(3)"},
+        {{4, 8, 100, 4}, Shape1(0).style.box, "Shape1(0)"},   {{4, 20, 100, 4}, Shape1(1).style.box, "Shape1(1)"},
+        {{4, 32, 100, 4}, Shape1(2).style.box, "Shape1(2)"},  {{4, 47, 100, 4}, Shape1(3).style.box, "Shape1(3)"},
+    };
+    for (const Box& box : boxes) {
+        EXPECT_EQ(box.actual.left, box.expected.left) << box.name;
+        EXPECT_EQ(box.actual.top, box.expected.top) << box.name;
+        EXPECT_EQ(box.actual.width, box.expected.width) << box.name;
+        EXPECT_EQ(box.actual.height, box.expected.height) << box.name;
+    }
+    EXPECT_EQ(Label1(0).style.caption, "SYSTEM");
+    EXPECT_EQ(Label1(3).style.caption, "Memory");
+    EXPECT_EQ(Label2(0).caption, "xx%");
+    EXPECT_EQ(Label2(3).caption, "xxKB");
+    EXPECT_EQ(Label2(3).style.alignment, Alignment::Right);
+    EXPECT_EQ(Label1(3).style.alignment, Alignment::Left);
+    EXPECT_TRUE(Label1(0).style.transparent);
+    EXPECT_EQ(Label1(0).style.font.name, "Arial");
+    EXPECT_DOUBLE_EQ(Label1(0).style.font.points, 8.25);
+    EXPECT_EQ(Shape1(0).style.fillColor, 0xFF8080);
+    EXPECT_EQ(Shape1(0).style.borderColor, 0xFFC0C0);
+    EXPECT_EQ(Timer1().interval, 10);
+    EXPECT_TRUE(Timer1().enabled);
+    EXPECT_EQ(File1().patterns, "*.bmp;*.jpg;*.gif");
+    EXPECT_EQ(window->style.border, BorderStyle::None);
+    EXPECT_FALSE(window->style.showInTaskbar);
+    EXPECT_EQ(window->style.backColor, 0xFFFFFF);
+}
+
+TEST_F(TickTest, ReadingsBecomeBarsAndTexts) {
+    SetReadings(57, 0, 100, 43, 1264266854ULL);
+    Timer1().Fire();
+    EXPECT_EQ(form->SysFree, 57);
+    EXPECT_EQ(form->MemFree, 57);
+    EXPECT_EQ(Shape1(0).width, 57);
+    EXPECT_EQ(Shape1(1).width, 0);
+    EXPECT_EQ(Shape1(2).width, 100);
+    EXPECT_EQ(Shape1(3).width, 57);
+    EXPECT_EQ(Label2(0).caption, "57%");
+    EXPECT_EQ(Label2(1).caption, "0%");
+    EXPECT_EQ(Label2(2).caption, "100%");
+    EXPECT_EQ(Label2(3).caption, "1,234,635KB");
+}
+
+struct BandCase {
+    std::int32_t user;
+    std::int32_t gdi;
+    std::uint32_t memoryLoad;
+    Color systemAndUser;
+    Color gdiColor;
+    Color memoryColor;
+};
+
+class BandColorTest : public TickTest, public ::testing::WithParamInterface<BandCase> {};
+
+TEST_P(BandColorTest, ValueTextsTakeTheirBandColour) {
+    const BandCase& row = GetParam();
+    SetReadings(50, row.gdi, row.user, row.memoryLoad);
+    Timer1().Fire();
+    EXPECT_EQ(Label2(0).foreColor, row.systemAndUser) << "user " << row.user;
+    EXPECT_EQ(Label2(2).foreColor, row.systemAndUser) << "user " << row.user;
+    EXPECT_EQ(Label2(1).foreColor, row.gdiColor) << "gdi " << row.gdi;
+    EXPECT_EQ(Label2(3).foreColor, row.memoryColor) << "memory free " << 100 - static_cast<int>(row.memoryLoad);
+}
+
+// Memory free is 100 minus the load.
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, BandColorTest,
+    ::testing::Values(
+        // USER bands 0-10, 11-25, 26-70, 71-100.
+        BandCase{0, 100, 0, kBand0, kBand3, kBand3}, BandCase{5, 100, 0, kBand0, kBand3, kBand3},
+        BandCase{10, 100, 0, kBand0, kBand3, kBand3}, BandCase{11, 100, 0, kBand1, kBand3, kBand3},
+        BandCase{25, 100, 0, kBand1, kBand3, kBand3}, BandCase{26, 100, 0, kBand2, kBand3, kBand3},
+        BandCase{70, 100, 0, kBand2, kBand3, kBand3}, BandCase{71, 100, 0, kBand3, kBand3, kBand3},
+        BandCase{100, 100, 0, kBand3, kBand3, kBand3},
+        // GDI bands 0-20, 21-40, 41-80, 81-100.
+        BandCase{100, 0, 0, kBand3, kBand0, kBand3}, BandCase{100, 20, 0, kBand3, kBand0, kBand3},
+        BandCase{100, 21, 0, kBand3, kBand1, kBand3}, BandCase{100, 40, 0, kBand3, kBand1, kBand3},
+        BandCase{100, 41, 0, kBand3, kBand2, kBand3}, BandCase{100, 80, 0, kBand3, kBand2, kBand3},
+        BandCase{100, 81, 0, kBand3, kBand3, kBand3},
+        // Memory bands 0-5, 6-15, 16-70, 71-100.
+        BandCase{100, 100, 100, kBand3, kBand3, kBand0}, BandCase{100, 100, 95, kBand3, kBand3, kBand0},
+        BandCase{100, 100, 94, kBand3, kBand3, kBand1}, BandCase{100, 100, 85, kBand3, kBand3, kBand1},
+        BandCase{100, 100, 84, kBand3, kBand3, kBand2}, BandCase{100, 100, 30, kBand3, kBand3, kBand2},
+        BandCase{100, 100, 29, kBand3, kBand3, kBand3},
+        // A USER value in no band leaves the working colour empty: black.
+        BandCase{101, 100, 0, 0, kBand3, kBand3}, BandCase{-1, 30, 0, 0, kBand1, kBand3},
+        // GDI and memory values in no band carry the colour chosen before them.
+        BandCase{5, 101, 0, kBand0, kBand0, kBand3}, BandCase{30, -4, 0, kBand2, kBand2, kBand3},
+        BandCase{15, 30, 101, kBand1, kBand1, kBand1}, BandCase{-1, -1, 101, 0, 0, 0}));
+
+TEST_F(TickTest, CaptionsAndBarsKeepTheirColours) {
+    SetReadings(5, 5, 5, 99);
+    Timer1().Fire();
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(Label1(i).foreColor, 0x0000FF) << "caption " << i;
+}
+
+TEST_F(TickTest, AnUnchangedReadingLeavesItsBarUntouched) {
+    SetReadings(57, 60, 70, 20);
+    Timer1().Fire();
+    int sets[4];
+    for (int i = 0; i < 4; ++i) sets[i] = Shape1(i).widthSets;
+    services.resources[kResourceGdi] = 61;
+    Timer1().Fire();
+    EXPECT_EQ(Shape1(0).widthSets, sets[0]);
+    EXPECT_EQ(Shape1(1).widthSets, sets[1] + 1);
+    EXPECT_EQ(Shape1(1).width, 61);
+    EXPECT_EQ(Shape1(2).widthSets, sets[2]);
+    EXPECT_EQ(Shape1(3).widthSets, sets[3]);
+    // Texts and colours are assigned on every tick all the same.
+    EXPECT_EQ(Label2(0).captionSets, 2);
+    EXPECT_EQ(Label2(3).colorSets, 2);
+}
+
+TEST_F(TickTest, EmptyColourInfoGivesBlackTexts) {
+    form->ColorInfo = {};
+    SetReadings(50, 50, 50, 50);
+    Timer1().Fire();
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(Label2(i).foreColor, 0) << "value text " << i;
+}
+
+TEST_F(TickTest, ColourTextsThatAreNotColoursGiveBlack) {
+    form->ColorInfo = {"&H123456789&", "-1", "&HFFFFFF&", "&H1000000&", ""};
+    SetReadings(50, 5, 5, 50);  // USER and GDI in band 0, memory in band 2
+    Timer1().Fire();
+    EXPECT_EQ(Label2(0).foreColor, 0);
+    EXPECT_EQ(Label2(1).foreColor, 0);
+    EXPECT_EQ(Label2(3).foreColor, 0xFFFFFF);
+}
+
+TEST_F(TickTest, EveryTickReadsEverySamplerAfresh) {
+    Timer1().Fire();
+    Timer1().Fire();
+    EXPECT_EQ(services.resourceCalls, 6);
+    EXPECT_EQ(services.memoryStatusCalls, 4);
+}
+
+}  // namespace
+}  // namespace kalupa::testing

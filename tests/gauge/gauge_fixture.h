@@ -1,0 +1,66 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "gauge/form1.h"
+#include "tests/fakes/fake_services.h"
+#include "tests/fakes/fake_toolkit.h"
+
+namespace kalupa::testing {
+
+// A gauge on the fake toolkit, with its program folder in a fresh temporary
+// folder so that settings and colour files are real files.
+class GaugeTest : public ::testing::Test {
+protected:
+    GaugeTest() {
+        folder = std::filesystem::temp_directory_path() /
+                 ("kalupa-gauge-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        toolkit.appPath = folder.string();
+        form = std::make_unique<Form1>(services, toolkit);
+        window = toolkit.windows.front();
+    }
+    ~GaugeTest() override {
+        form.reset();
+        std::filesystem::remove_all(folder);
+    }
+
+    // Label1(i) and Label2(i) are made in that order, after the four bars.
+    FakeLabel& Label1(int i) { return *window->labels[i]; }
+    FakeLabel& Label2(int i) { return *window->labels[4 + i]; }
+    FakeShape& Shape1(int i) { return *window->shapes[i]; }
+    FakeTimer& Timer1() { return *window->timers.front(); }
+    FakeFileList& File1() { return *window->fileLists.front(); }
+    FakeMenu& Menu() { return *window->menus.front(); }
+
+    void WriteFile(const std::string& name, const std::string& text) {
+        std::ofstream(folder / name, std::ios::binary) << text;
+    }
+    std::string ReadFile(const std::string& name) {
+        std::ifstream in(folder / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::string Path(const std::string& name) { return (folder / name).string(); }
+
+    void SetReadings(std::int32_t system, std::int32_t gdi, std::int32_t user, std::uint32_t memoryLoad,
+                     std::uint64_t availableBytes = 1ULL << 30) {
+        services.resources = {system, gdi, user};
+        services.memory.dwMemoryLoad = memoryLoad;
+        services.memory.dwAvailPhys = availableBytes;
+    }
+
+    static inline int counter = 0;
+    std::filesystem::path folder;
+    FakeServices services;
+    FakeToolkit toolkit;
+    std::unique_ptr<Form1> form;
+    FakeWindow* window = nullptr;
+};
+
+}  // namespace kalupa::testing

@@ -1,0 +1,77 @@
+#include "sampling/mod_res.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/fakes/fake_services.h"
+
+namespace kalupa {
+namespace {
+
+struct MemoryTextCase {
+    std::uint64_t availableBytes;
+    const char* expected;
+};
+
+class MemFreeTextTest : public ::testing::TestWithParam<MemoryTextCase> {};
+
+TEST_P(MemFreeTextTest, WholeKilobytesGrouped) {
+    testing::FakeServices services;
+    services.memory.dwAvailPhys = GetParam().availableBytes;
+    EXPECT_EQ(Mod_Res(services).GetMemFreeText(), GetParam().expected) << "bytes: " << GetParam().availableBytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MemFreeTextTest,
+                         ::testing::Values(MemoryTextCase{0, "FULL"},
+                                           // Under one kilobyte the picture writes no digit.
+                                           MemoryTextCase{1, "KB"}, MemoryTextCase{1023, "KB"},
+                                           MemoryTextCase{1024, "1KB"}, MemoryTextCase{2047, "1KB"},
+                                           MemoryTextCase{1048576, "1,024KB"},
+                                           MemoryTextCase{4294967295ULL, "4,194,303KB"},
+                                           // Beyond what a 32-bit count could hold.
+                                           MemoryTextCase{4294967296ULL, "4,194,304KB"},
+                                           MemoryTextCase{17179869184ULL, "16,777,216KB"},
+                                           MemoryTextCase{1099511627776ULL, "1,073,741,824KB"}));
+
+struct LoadCase {
+    std::uint32_t load;
+    const char* expected;
+};
+
+class MemFreePercentTest : public ::testing::TestWithParam<LoadCase> {};
+
+TEST_P(MemFreePercentTest, HundredMinusTheLoad) {
+    testing::FakeServices services;
+    services.memory.dwMemoryLoad = GetParam().load;
+    EXPECT_EQ(Mod_Res(services).GetMemFreePercent(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MemFreePercentTest,
+                         ::testing::Values(LoadCase{0, "100"}, LoadCase{100, "0"}, LoadCase{43, "57"},
+                                           LoadCase{101, "-1"}));
+
+TEST(ResourceSamplers, AskForTheirKindAndPassTheResultThrough) {
+    testing::FakeServices services;
+    services.resources = {150, -3, 42};
+    Mod_Res samplers(services);
+    EXPECT_EQ(samplers.GetSysResource(), "150");
+    EXPECT_EQ(samplers.GetGdiResource(), "-3");
+    EXPECT_EQ(samplers.GetUserResource(), "42");
+    EXPECT_EQ(services.calls, (std::vector<std::string>{"MyGetFreeSystemResources32(0)",
+                                                        "MyGetFreeSystemResources32(1)",
+                                                        "MyGetFreeSystemResources32(2)"}));
+}
+
+TEST(MemorySamplers, EachMakesItsOwnCall) {
+    testing::FakeServices services;
+    services.memory = {30, 8ULL << 30, 5ULL << 30};
+    Mod_Res samplers(services);
+    samplers.GetMemFreePercent();
+    samplers.GetMemFreeText();
+    samplers.GetMemFreeText();
+    EXPECT_EQ(services.memoryStatusCalls, 3);
+    services.memory.dwAvailPhys = 0;
+    EXPECT_EQ(samplers.GetMemFreeText(), "FULL") << "a new reading on every call, nothing cached";
+}
+
+}  // namespace
+}  // namespace kalupa
