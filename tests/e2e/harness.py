@@ -1,0 +1,484 @@
+"""End-to-end test harness: the real kalupa binary on a private X server.
+
+Every test gets its own Xvfb (the server picks a free display number itself
+through -displayfd, so tests run in parallel without colliding), optionally
+openbox as the window manager, and a throw-away program folder holding a copy
+of the binary: the program keeps its settings file, Kalupa.ini, in its own
+folder, so a test never sees the settings of another run or of the user.
+
+The program runs with a clean environment: HOME and XDG_RUNTIME_DIR point
+into the test's temporary folder, and both D-Bus addresses point at sockets
+that do not exist, so nothing a test does can reach the real session or the
+real login manager.
+
+Only the Python standard library is used, plus the X tools Debian ships:
+xdotool, xprop, xwininfo and ImageMagick's import.
+"""
+
+import argparse
+import os
+import re
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+SCREEN_WIDTH = 1024
+SCREEN_HEIGHT = 768
+DEFAULT_TIMEOUT = 10.0
+
+
+class HarnessError(RuntimeError):
+    pass
+
+
+def stop_process_group(process, grace=3.0):
+    """Ends a process started with start_new_session=True and everything it
+    started: SIGTERM first, so a program can save its state, then SIGKILL."""
+    if process is None or process.poll() is not None:
+        return
+    try:
+        os.killpg(process.pid, signal.SIGTERM)
+    except ProcessLookupError:
+        return
+    try:
+        process.wait(timeout=grace)
+    except subprocess.TimeoutExpired:
+        try:
+            os.killpg(process.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        process.wait()
+
+
+def wait_until(condition, timeout=DEFAULT_TIMEOUT, interval=0.05, what="a condition"):
+    """Polls condition() until it returns something true, and returns that."""
+    deadline = time.monotonic() + timeout
+    while True:
+        result = condition()
+        if result:
+            return result
+        if time.monotonic() >= deadline:
+            raise HarnessError("timed out after %.1f s waiting for %s" % (timeout, what))
+        time.sleep(interval)
+
+
+class Xvfb:
+    """A private X server with one 24-bit screen."""
+
+    def __init__(self, width=SCREEN_WIDTH, height=SCREEN_HEIGHT, timeout=DEFAULT_TIMEOUT):
+        self.width = width
+        self.height = height
+        self.process = None
+        self.display = None
+        read_end, write_end = os.pipe()
+        try:
+            self.process = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % (width, height),
+                 "-nolisten", "tcp"],
+                pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL, start_new_session=True)
+            os.close(write_end)
+            write_end = None
+            self.display = ":" + self._read_display_number(read_end, timeout)
+        except BaseException:
+            self.stop()
+            raise
+        finally:
+            if write_end is not None:
+                os.close(write_end)
+            os.close(read_end)
+
+    def _read_display_number(self, read_end, timeout):
+        # Xvfb writes the number followed by a newline once it accepts clients.
+        text = b""
+        deadline = time.monotonic() + timeout
+        while not text.endswith(b"\n"):
+            remaining = deadline - time.monotonic()
+            if remaining <= 0:
+                raise HarnessError("Xvfb did not report a display within %.1f s" % timeout)
+            ready, _, _ = select.select([read_end], [], [], remaining)
+            if ready:
+                chunk = os.read(read_end, 64)
+                if not chunk:
+                    raise HarnessError("Xvfb exited before reporting a display")
+                text += chunk
+        number = text.strip().decode("ascii")
+        if not number.isdigit():
+            raise HarnessError("Xvfb reported %r as its display" % number)
+        return number
+
+    def environment(self):
+        return {"DISPLAY": self.display}
+
+    def stop(self):
+        stop_process_group(self.process)
+
+
+class Openbox:
+    """openbox as the window manager of a display, up once it has set
+    _NET_SUPPORTING_WM_CHECK on the root window."""
+
+    def __init__(self, display, log_path, timeout=DEFAULT_TIMEOUT):
+        self.display = display
+        self.log = open(log_path, "wb")
+        self.process = subprocess.Popen(
+            ["openbox", "--sm-disable"], env=tool_environment(display),
+            stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT, start_new_session=True)
+        try:
+            wait_until(self._is_up, timeout, 0.05, "openbox to manage the screen")
+        except BaseException:
+            self.stop()
+            raise
+
+    def _is_up(self):
+        if self.process.poll() is not None:
+            raise HarnessError("openbox exited with status %d" % self.process.returncode)
+        result = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=tool_environment(self.display),
+                                capture_output=True, text=True, timeout=DEFAULT_TIMEOUT)
+        return result.returncode == 0 and "window id #" in result.stdout
+
+    def stop(self):
+        stop_process_group(self.process)
+        self.log.close()
+
+
+def tool_environment(display):
+    """The environment for the X tools the harness runs."""
+    return {"PATH": "/usr/bin:/bin", "DISPLAY": display, "LANG": "C.UTF-8"}
+
+
+class ProgramFolder:
+    """A throw-away folder holding a copy of the program, and beside it a home
+    folder and a private runtime folder for it."""
+
+    def __init__(self, binary, skins=()):
+        self.root = tempfile.mkdtemp(prefix="kalupa-e2e-")
+        self.folder = os.path.join(self.root, "program")
+        self.home = os.path.join(self.root, "home")
+        self.runtime = os.path.join(self.root, "runtime")
+        os.mkdir(self.folder)
+        os.mkdir(self.home)
+        os.mkdir(self.runtime, 0o700)
+        os.chmod(self.runtime, 0o700)
+        self.binary = os.path.join(self.folder, os.path.basename(binary))
+        shutil.copy2(binary, self.binary)
+        for skin in skins:
+            shutil.copy2(skin, self.folder)
+
+    def path(self, name):
+        return os.path.join(self.folder, name)
+
+    def write_text(self, name, text):
+        with open(self.path(name), "w", encoding="utf-8", newline="") as output:
+            output.write(text)
+
+    def read_text(self, name):
+        with open(self.path(name), encoding="utf-8", errors="replace", newline="") as source:
+            return source.read()
+
+    def remove(self):
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+class Program:
+    """The program running from a ProgramFolder on a display."""
+
+    def __init__(self, folder, display, arguments=(), extra_environment=None, name="kalupa"):
+        self.folder = folder
+        self.display = display
+        self.log_path = os.path.join(folder.root, name + ".log")
+        self.log = open(self.log_path, "wb")
+        environment = {
+            "PATH": "/usr/bin:/bin",
+            "DISPLAY": display,
+            "HOME": folder.home,
+            "XDG_RUNTIME_DIR": folder.runtime,
+            "QT_QPA_PLATFORM": "xcb",
+            "LANG": "C.UTF-8",
+            "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(folder.runtime, "no-session-bus"),
+            "DBUS_SYSTEM_BUS_ADDRESS": "unix:path=" + os.path.join(folder.runtime, "no-system-bus"),
+        }
+        environment.update(extra_environment or {})
+        self.process = subprocess.Popen(
+            [folder.binary, *arguments], cwd=folder.folder, env=environment,
+            stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT, start_new_session=True)
+
+    def running(self):
+        return self.process.poll() is None
+
+    def log_text(self):
+        self.log.flush()
+        with open(self.log_path, encoding="utf-8", errors="replace") as source:
+            return source.read()
+
+    def stop(self, grace=3.0):
+        stop_process_group(self.process, grace)
+        self.log.close()
+        return self.process.returncode
+
+
+def find_windows(display, classname=None, name=None, timeout=DEFAULT_TIMEOUT):
+    """The ids of the visible windows whose WM_CLASS instance is classname (or
+    whose title is name), waiting up to timeout seconds for the first."""
+    if (classname is None) == (name is None):
+        raise ValueError("give either classname or name")
+    key, value = ("--classname", classname) if classname is not None else ("--name", name)
+    try:
+        result = subprocess.run(
+            ["xdotool", "search", "--sync", "--onlyvisible", key, "^%s$" % re.escape(value)],
+            env=tool_environment(display), capture_output=True, text=True, timeout=timeout)
+    except subprocess.TimeoutExpired:
+        raise HarnessError("no visible window %s %r within %.1f s" % (key, value, timeout)) from None
+    windows = [int(line) for line in result.stdout.split()]
+    if not windows:
+        raise HarnessError("xdotool found no window %s %r: %s" % (key, value, result.stderr.strip()))
+    return windows
+
+
+def find_window(display, classname=None, name=None, timeout=DEFAULT_TIMEOUT):
+    windows = find_windows(display, classname, name, timeout)
+    if len(windows) != 1:
+        raise HarnessError("expected one window, found %d: %r" % (len(windows), windows))
+    return windows[0]
+
+
+class Geometry:
+    def __init__(self, x, y, width, height):
+        self.x, self.y, self.width, self.height = x, y, width, height
+
+    def __repr__(self):
+        return "Geometry(x=%d, y=%d, width=%d, height=%d)" % (self.x, self.y, self.width, self.height)
+
+
+def window_geometry(display, window):
+    """The window's inside: its position on the screen (absolute, so a
+    window manager's frame does not shift it) and its size."""
+    result = subprocess.run(["xwininfo", "-id", str(window)], env=tool_environment(display),
+                            capture_output=True, text=True, timeout=DEFAULT_TIMEOUT, check=True)
+    fields = dict(re.findall(r"^\s*([A-Za-z -]+):\s+(-?\d+)\s*$", result.stdout, re.MULTILINE))
+    try:
+        return Geometry(int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"]),
+                        int(fields["Width"]), int(fields["Height"]))
+    except KeyError:
+        raise HarnessError("could not read the geometry from xwininfo:\n" + result.stdout) from None
+
+
+def window_property(display, window, name):
+    result = subprocess.run(["xprop", "-id", str(window), name], env=tool_environment(display),
+                            capture_output=True, text=True, timeout=DEFAULT_TIMEOUT)
+    return result.stdout.strip()
+
+
+class Image:
+    """An RGB picture read from a binary PPM."""
+
+    def __init__(self, width, height, data):
+        self.width = width
+        self.height = height
+        self.data = data
+
+    @classmethod
+    def from_ppm(cls, blob):
+        # "P6", width, height and the largest value, separated by white space
+        # (comments allowed), then one white-space byte and the pixels.
+        tokens = []
+        position = 0
+        while len(tokens) < 4:
+            while blob[position:position + 1].isspace():
+                position += 1
+            if blob[position:position + 1] == b"#":
+                position = blob.index(b"\n", position) + 1
+                continue
+            start = position
+            while not blob[position:position + 1].isspace():
+                position += 1
+            tokens.append(blob[start:position])
+        position += 1
+        if tokens[0] != b"P6" or int(tokens[3]) != 255:
+            raise HarnessError("not an 8-bit binary PPM: %r" % tokens)
+        width, height = int(tokens[1]), int(tokens[2])
+        data = blob[position:position + width * height * 3]
+        if len(data) != width * height * 3:
+            raise HarnessError("PPM of %dx%d holds only %d bytes" % (width, height, len(data)))
+        return cls(width, height, data)
+
+    @classmethod
+    def from_file(cls, path):
+        result = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], capture_output=True,
+                                timeout=DEFAULT_TIMEOUT, check=True)
+        return cls.from_ppm(result.stdout)
+
+    def pixel(self, x, y):
+        if not (0 <= x < self.width and 0 <= y < self.height):
+            raise IndexError("pixel (%d, %d) outside %dx%d" % (x, y, self.width, self.height))
+        offset = (y * self.width + x) * 3
+        return tuple(self.data[offset:offset + 3])
+
+    def crop(self, x, y, width, height):
+        if x < 0 or y < 0 or x + width > self.width or y + height > self.height:
+            raise HarnessError("crop %dx%d+%d+%d outside %dx%d" % (width, height, x, y, self.width, self.height))
+        rows = [self.data[((y + row) * self.width + x) * 3:((y + row) * self.width + x + width) * 3]
+                for row in range(height)]
+        return Image(width, height, b"".join(rows))
+
+    def to_ppm(self):
+        return b"P6\n%d %d\n255\n" % (self.width, self.height) + bytes(self.data)
+
+    def save_png(self, path):
+        subprocess.run(["convert", "ppm:-", "png:" + path], input=self.to_ppm(), timeout=DEFAULT_TIMEOUT,
+                       check=True)
+
+
+def screenshot(display):
+    """The whole screen as an Image."""
+    result = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=tool_environment(display),
+                            capture_output=True, timeout=DEFAULT_TIMEOUT)
+    if result.returncode != 0:
+        raise HarnessError("import failed: " + result.stderr.decode(errors="replace"))
+    return Image.from_ppm(result.stdout)
+
+
+def window_image(display, window):
+    """What the window shows, cut out of a screenshot of the whole screen, so
+    that whatever covers it shows too, as a person would see it."""
+    geometry = window_geometry(display, window)
+    return screenshot(display).crop(geometry.x, geometry.y, geometry.width, geometry.height)
+
+
+def run_probe(probe, display):
+    """The four figures "system gdi user memory" the probe reads on display."""
+    result = subprocess.run([probe], env=tool_environment(display), capture_output=True, text=True,
+                            timeout=DEFAULT_TIMEOUT)
+    if result.returncode != 0:
+        raise HarnessError("%s failed with %d: %s" % (probe, result.returncode, result.stderr))
+    fields = result.stdout.split()
+    if len(fields) != 4 or not all(re.fullmatch(r"-?\d+", field) for field in fields):
+        raise HarnessError("unexpected probe output %r" % result.stdout)
+    return [int(field) for field in fields]
+
+
+WHITE = (255, 255, 255)
+BAR_FILL = (128, 128, 255)
+BAR_BORDER = (192, 192, 255)
+
+
+def bar_length_bounds(image, left, top, height=4, background=WHITE):
+    """The bounds (shortest, longest) of the length of the bar whose left end
+    is at (left, top), in pixels.
+
+    A column belongs to the bar when its pixels that are exactly a bar colour
+    or the background are all bar colours, and to the background when they are
+    all background. The bar's texts are drawn over it, and a column whose
+    every pixel is covered by a glyph says nothing, so the bar's end can lie
+    anywhere between the last column seen as bar and the first seen as
+    background."""
+    last_bar = left - 1
+    first_background = image.width
+    for x in range(left, image.width):
+        column = [image.pixel(x, top + row) for row in range(height)]
+        known = [pixel for pixel in column if pixel in (BAR_FILL, BAR_BORDER, background)]
+        if not known:
+            continue
+        if all(pixel == background for pixel in known):
+            first_background = x
+            break
+        last_bar = x
+    return last_bar - left + 1, first_background - left
+
+
+def failure_folder():
+    """Where a failing test leaves its screenshots: the test's working folder
+    (CTest runs it in the build tree)."""
+    folder = os.path.join(os.getcwd(), "e2e-failures")
+    os.makedirs(folder, exist_ok=True)
+    return folder
+
+
+class Session:
+    """One test's world: an X server, optionally openbox, a program folder.
+
+        with Session(binary, window_manager=True) as session:
+            program = session.start()
+            window = session.find_window()
+    """
+
+    def __init__(self, binary, window_manager=False, skins=(), screen=(SCREEN_WIDTH, SCREEN_HEIGHT)):
+        self.binary = binary
+        self.window_manager = window_manager
+        self.skins = skins
+        self.screen = screen
+        self.xvfb = None
+        self.openbox = None
+        self.folder = None
+        self.programs = []
+
+    def __enter__(self):
+        try:
+            self.folder = ProgramFolder(self.binary, self.skins)
+            self.xvfb = Xvfb(*self.screen)
+            if self.window_manager:
+                self.openbox = Openbox(self.xvfb.display, os.path.join(self.folder.root, "openbox.log"))
+        except BaseException:
+            self.__exit__(*sys.exc_info())
+            raise
+        return self
+
+    @property
+    def display(self):
+        return self.xvfb.display
+
+    def start(self, arguments=(), extra_environment=None):
+        program = Program(self.folder, self.display, arguments, extra_environment,
+                          name="kalupa-%d" % len(self.programs))
+        self.programs.append(program)
+        return program
+
+    def find_window(self, classname="kalupa", timeout=DEFAULT_TIMEOUT):
+        return find_window(self.display, classname=classname, timeout=timeout)
+
+    def logs(self):
+        return "\n".join("--- %s\n%s" % (os.path.basename(p.log_path), p.log_text()) for p in self.programs)
+
+    def __exit__(self, exc_type, exc, traceback):
+        if exc_type is not None and self.programs:
+            sys.stderr.write("Program output:\n" + self.logs() + "\n")
+        for program in self.programs:
+            program.stop()
+        if self.openbox is not None:
+            self.openbox.stop()
+        if self.xvfb is not None:
+            self.xvfb.stop()
+        if self.folder is not None:
+            self.folder.remove()
+        return False
+
+
+# The command-line options of the running test: --binary (the program),
+# --probe (kalupa_reading_probe) and --skins (a folder of skins), set by main().
+options = None
+
+
+def parse_arguments(argv):
+    parser = argparse.ArgumentParser(add_help=False)
+    parser.add_argument("--binary")
+    parser.add_argument("--probe")
+    parser.add_argument("--skins")
+    parsed, rest = parser.parse_known_args(argv)
+    for name in ("binary", "probe"):
+        value = getattr(parsed, name)
+        if value is not None and not (os.path.isfile(value) and os.access(value, os.X_OK)):
+            parser.error("--%s %s is not an executable file" % (name, value))
+    return parsed, rest
+
+
+def main():
+    """Runs the unittest cases of the calling script with the harness's
+    options in harness.options; unknown arguments go to unittest."""
+    global options
+    options, rest = parse_arguments(sys.argv[1:])
+    unittest.main(module="__main__", argv=[sys.argv[0], *rest], verbosity=2)
