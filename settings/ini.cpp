@@ -4,8 +4,8 @@ namespace kalupa {
 
 namespace {
 
-// Room for 254 bytes and the terminating NUL of the desktop system the settings
-// files come from.
+// The buffer the settings have always been read into: 254 bytes and the
+// terminating NUL.
 constexpr std::uint32_t kValueSize = 255;
 
 constexpr std::string_view kSettingsFileName = "Kalupa.ini";

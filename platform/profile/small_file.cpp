@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -48,17 +50,18 @@ ReadStatus ReadRegularFile(const std::string& path, std::size_t maxBytes, std::s
     if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return ReadStatus::Refused;
     if (info.st_size < 0 || static_cast<unsigned long long>(info.st_size) > maxBytes) return ReadStatus::Refused;
     // The file may grow between fstat and read, so the read itself is bounded too.
-    text.resize(maxBytes + 1);
-    std::size_t length = 0;
-    while (length < text.size()) {
-        ssize_t count = ::read(file.Get(), text.data() + length, text.size() - length);
+    text.clear();
+    text.reserve(static_cast<std::size_t>(info.st_size));
+    std::array<char, 4096> chunk{};
+    while (text.size() <= maxBytes) {
+        std::size_t wanted = std::min(chunk.size(), maxBytes + 1 - text.size());
+        ssize_t count = ::read(file.Get(), chunk.data(), wanted);
         if (count < 0 && errno == EINTR) continue;
         if (count < 0) return ReadStatus::Refused;
         if (count == 0) break;
-        length += static_cast<std::size_t>(count);
+        text.append(chunk.data(), static_cast<std::size_t>(count));
     }
-    if (length > maxBytes) return ReadStatus::Refused;
-    text.resize(length);
+    if (text.size() > maxBytes) return ReadStatus::Refused;
     return ReadStatus::Read;
 }
 

@@ -34,6 +34,8 @@ std::vector<UpdateRow> UpdateRows() {
          "[Main]\nk=1\nj=2\n\n; colours\n[Skin]\nz=1\n"},
         {"a new key skips comments and odd lines between keys", "[Main]\na=1\n; note\njunk\nb=2\n\n", "Main", "c",
          "3", "[Main]\na=1\n; note\njunk\nb=2\nc=3\n\n"},
+        {"a comment holding an equals sign is no key to follow", "[Main]\nk=1\n; old: k=0\n", "Main", "j", "2",
+         "[Main]\nk=1\nj=2\n; old: k=0\n"},
         {"a new key in a section without keys follows its line", "[Main]\n; none yet\n[Skin]\n", "Main", "j", "2",
          "[Main]\nj=2\n; none yet\n[Skin]\n"},
         {"a new key after a last line without line break", "[Main]\nk=1", "Main", "j", "2", "[Main]\nk=1\nj=2\n"},

@@ -1,0 +1,29 @@
+#include "platform/profile/small_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/platform/profile/temporary_folder.h"
+
+namespace kalupa {
+namespace {
+
+TEST(ReadSmallFileTest, TheLimitHoldsForWhatIsReadNotOnlyForTheSizeGiven) {
+    // Kernel files say they are empty and still hold text.
+    std::optional<std::string> status = ReadSmallFile("/proc/self/status", kMaxProfileFileBytes);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(status->starts_with("Name:"));
+    EXPECT_EQ(ReadSmallFile("/proc/self/status", 16), std::nullopt);
+}
+
+TEST(ReadSmallFileTest, AFileOfExactlyTheLimitIsRead) {
+    testing::TemporaryFolder folder;
+    std::string path = folder.File("file");
+    testing::WriteBytes(path, std::string(5000, 'a'));
+    EXPECT_EQ(ReadSmallFile(path, 5000), std::string(5000, 'a'));
+    EXPECT_EQ(ReadSmallFile(path, 4999), std::nullopt);
+}
+
+}  // namespace
+}  // namespace kalupa
