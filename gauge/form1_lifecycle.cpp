@@ -30,8 +30,9 @@ void Form1::Load() {
 
     // Every setting is read at the moment it is needed, so a key may be read
     // more than once.
-    window_->Move(ParseNumber(ini_.ReadIni("Kalupa", "X")), ParseNumber(ini_.ReadIni("Kalupa", "Y")),
-                  kWindowWidthTwips, kWindowHeightTwips);
+    double left = ParseNumber(ini_.ReadIni("Kalupa", "X"));
+    double top = ParseNumber(ini_.ReadIni("Kalupa", "Y"));
+    window_->Move(left, top, kWindowWidthTwips, kWindowHeightTwips);
 
     std::string wall = ini_.ReadIni("Kalupa", "Wall");
     bool wallExists = IsPlainFileName(wall) && !toolkit_.Dir(ini_.GetAppFolder() + wall).empty();

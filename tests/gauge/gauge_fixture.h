@@ -15,9 +15,8 @@ namespace kalupa::testing {
 
 // A gauge on the fake toolkit, with its program folder in a fresh temporary
 // folder so that settings and colour files are real files.
-class GaugeTest : public ::testing::Test {
-protected:
-    GaugeTest() {
+struct GaugeRig {
+    GaugeRig() {
         folder = std::filesystem::temp_directory_path() /
                  ("kalupa-gauge-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         std::filesystem::remove_all(folder);
@@ -26,7 +25,7 @@ protected:
         form = std::make_unique<Form1>(services, toolkit);
         window = toolkit.windows.front();
     }
-    ~GaugeTest() override {
+    ~GaugeRig() {
         form.reset();
         std::filesystem::remove_all(folder);
     }
@@ -62,5 +61,7 @@ protected:
     std::unique_ptr<Form1> form;
     FakeWindow* window = nullptr;
 };
+
+class GaugeTest : public ::testing::Test, public GaugeRig {};
 
 }  // namespace kalupa::testing
