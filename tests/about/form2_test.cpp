@@ -1,0 +1,67 @@
+#include "about/form2.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/fakes/fake_services.h"
+#include "tests/fakes/fake_toolkit.h"
+
+namespace kalupa::testing {
+namespace {
+
+class AboutTest : public ::testing::Test {
+protected:
+    AboutTest() : owner(toolkit.CreateWindow(WindowStyle{})), about(services, toolkit) {}
+    FakeServices services;
+    FakeToolkit toolkit;
+    std::unique_ptr<Window> owner;
+    Form2 about;
+};
+
+TEST_F(AboutTest, LaysOutTitleVersionNoteAndButton) {
+    toolkit.whileModal = [&](FakeWindow& box) {
+        EXPECT_EQ(box.style.caption, "About...");
+        EXPECT_EQ(box.style.border, BorderStyle::FixedToolWindow);
+        EXPECT_TRUE(box.style.controlBox);
+        EXPECT_FALSE(box.style.showInTaskbar);
+        EXPECT_EQ(box.style.clientWidthTwips, 2715);
+        EXPECT_EQ(box.style.clientHeightTwips, 645);
+        EXPECT_TRUE(box.style.centerOnOwner);
+        EXPECT_EQ(box.style.backColor, 0xFFFFFF);
+        EXPECT_EQ(box.owner, owner.get());
+        ASSERT_EQ(box.labels.size(), 2u);
+        // The title shows the major and minor version only.
+        EXPECT_EQ(box.labels[0]->caption, "Zeb Kalupa 1.4");
+        EXPECT_EQ(box.labels[0]->foreColor, 0xFF8080);
+        EXPECT_TRUE(box.labels[0]->style.font.bold);
+        EXPECT_DOUBLE_EQ(box.labels[0]->style.font.points, 9.75);
+        EXPECT_EQ(box.labels[0]->style.box.left, 8);
+        EXPECT_EQ(box.labels[0]->style.box.width, 169);
+        EXPECT_EQ(box.labels[1]->foreColor, 0x0000FF);
+        EXPECT_FALSE(box.labels[1]->caption.empty());
+        EXPECT_EQ(box.labels[1]->caption.find('\n'), std::string::npos) << "one line";
+        ASSERT_EQ(box.buttons.size(), 1u);
+        EXPECT_EQ(box.buttons[0]->style.caption, "OK");
+        EXPECT_EQ(box.buttons[0]->style.box.left, 127);
+        EXPECT_EQ(box.buttons[0]->style.box.top, 21);
+        EXPECT_EQ(box.buttons[0]->style.box.width, 49);
+        EXPECT_EQ(box.buttons[0]->style.box.height, 17);
+        EXPECT_TRUE(about.IsOpen());
+        box.buttons[0]->Click();
+    };
+    about.Show(*owner);
+    EXPECT_FALSE(about.IsOpen());
+    EXPECT_EQ(services.CallsStartingWith("SetWindowPos"),
+              (std::vector<std::string>{"SetWindowPos(HWND_TOPMOST,0,0,0,0,19)"}));
+}
+
+TEST_F(AboutTest, EachShowingLoadsAFreshBox) {
+    toolkit.whileModal = [&](FakeWindow& box) { box.Unload(); };
+    about.Show(*owner);
+    about.Show(*owner);
+    EXPECT_EQ(services.CallsStartingWith("SetWindowPos").size(), 2u);
+    about.Unload();  // closing a closed box does nothing
+    EXPECT_FALSE(about.IsOpen());
+}
+
+}  // namespace
+}  // namespace kalupa::testing
