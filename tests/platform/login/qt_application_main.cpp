@@ -1,0 +1,17 @@
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+// The login manager's calls wait in Qt's event loop, and Qt's D-Bus needs an
+// application object, so the tests run inside one.
+int main(int argc, char** argv) {
+    // No test may reach the machine's own system bus: a request sent there
+    // by mistake goes to an address where nobody listens.
+    ::setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/kalupa-tests/system_bus_socket", 1);
+    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    ::testing::InitGoogleTest(&argc, argv);
+    QCoreApplication application(argc, argv);
+    return RUN_ALL_TESTS();
+}
