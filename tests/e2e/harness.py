@@ -123,11 +123,15 @@ class Openbox:
     """openbox as the window manager of a display, up once it has set
     _NET_SUPPORTING_WM_CHECK on the root window."""
 
-    def __init__(self, display, log_path, timeout=DEFAULT_TIMEOUT):
+    def __init__(self, display, log_path, home, timeout=DEFAULT_TIMEOUT):
         self.display = display
         self.log = open(log_path, "wb")
+        # A home of its own, so that it reads and writes none of the user's
+        # configuration or cache.
+        environment = dict(tool_environment(display), HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                           XDG_CACHE_HOME=os.path.join(home, ".cache"), XDG_DATA_HOME=os.path.join(home, ".local"))
         self.process = subprocess.Popen(
-            ["openbox", "--sm-disable"], env=tool_environment(display),
+            ["openbox", "--sm-disable"], env=environment,
             stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT, start_new_session=True)
         try:
             wait_until(self._is_up, timeout, 0.05, "openbox to manage the screen")
@@ -422,7 +426,8 @@ class Session:
             self.folder = ProgramFolder(self.binary, self.skins)
             self.xvfb = Xvfb(*self.screen)
             if self.window_manager:
-                self.openbox = Openbox(self.xvfb.display, os.path.join(self.folder.root, "openbox.log"))
+                self.openbox = Openbox(self.xvfb.display, os.path.join(self.folder.root, "openbox.log"),
+                                       os.path.join(self.folder.root, "openbox-home"))
         except BaseException:
             self.__exit__(*sys.exc_info())
             raise
