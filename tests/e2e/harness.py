@@ -19,6 +19,7 @@ import argparse
 import os
 import re
 import select
+import shlex
 import shutil
 import signal
 import subprocess
@@ -120,18 +121,23 @@ class Xvfb:
 
 
 class Openbox:
-    """openbox as the window manager of a display, up once it has set
-    _NET_SUPPORTING_WM_CHECK on the root window."""
+    """openbox as the window manager of a display.
+
+    openbox sets _NET_SUPPORTING_WM_CHECK before it has finished starting, and
+    a window mapped in between can be left unmanaged and unmapped, so it
+    counts as up only once it has run its --startup command as well."""
 
     def __init__(self, display, log_path, home, timeout=DEFAULT_TIMEOUT):
         self.display = display
+        os.makedirs(home, exist_ok=True)
+        self.ready_path = os.path.join(home, "started")
         self.log = open(log_path, "wb")
         # A home of its own, so that it reads and writes none of the user's
         # configuration or cache.
         environment = dict(tool_environment(display), HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
                            XDG_CACHE_HOME=os.path.join(home, ".cache"), XDG_DATA_HOME=os.path.join(home, ".local"))
         self.process = subprocess.Popen(
-            ["openbox", "--sm-disable"], env=environment,
+            ["openbox", "--sm-disable", "--startup", "touch " + shlex.quote(self.ready_path)], env=environment,
             stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT, start_new_session=True)
         try:
             wait_until(self._is_up, timeout, 0.05, "openbox to manage the screen")
@@ -142,6 +148,8 @@ class Openbox:
     def _is_up(self):
         if self.process.poll() is not None:
             raise HarnessError("openbox exited with status %d" % self.process.returncode)
+        if not os.path.exists(self.ready_path):
+            return False
         result = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=tool_environment(self.display),
                                 capture_output=True, text=True, timeout=DEFAULT_TIMEOUT)
         return result.returncode == 0 and "window id #" in result.stdout
