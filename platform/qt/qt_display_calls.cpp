@@ -79,11 +79,7 @@ std::int32_t QtDisplayCalls::SendMessageA(WindowHandle window, std::uint32_t mes
                                           std::int32_t) {
     QtWindow* target = QtWindow::FromHandle(window);
     if (!target || message != WM_NCLBUTTONDOWN || wParam != HTCAPTION) return 0;
-    QWidget& widget = target->Widget();
-    // The window manager runs the move where it can; on a bare X server the
-    // window follows the pointer itself until the button is released.
-    QWindow* native = widget.windowHandle();
-    if (!native || !native->startSystemMove()) target->StartOwnMove(QCursor::pos());
+    target->BeginMove(QCursor::pos());
     return 0;
 }
 

@@ -3,6 +3,8 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,6 +16,7 @@
 #include "platform/qt/folder_file_list.h"
 #include "platform/qt/qt_controls.h"
 #include "platform/qt/qt_toolkit.h"
+#include "platform/qt/window_manager_move.h"
 
 namespace kalupa {
 namespace {
@@ -149,14 +152,28 @@ void WindowSurface::mousePressEvent(QMouseEvent* event) {
 }
 
 void WindowSurface::mouseMoveEvent(QMouseEvent* event) {
-    if (owner_.ownMove_) move(event->globalPosition().toPoint() - owner_.ownMoveOffset_);
+    using MoveState = QtWindow::MoveState;
+    QPoint global = event->globalPosition().toPoint();
+    if (owner_.moveState_ == MoveState::Armed) {
+        if (!(event->buttons() & Qt::LeftButton)) {
+            owner_.moveState_ = MoveState::None;
+            return;
+        }
+        if ((global - owner_.moveStart_).manhattanLength() < QGuiApplication::styleHints()->startDragDistance()) return;
+        if (AskWindowManagerToMove(*this, owner_.moveStart_ * devicePixelRatioF())) {
+            owner_.moveState_ = MoveState::None;
+            return;
+        }
+        owner_.moveState_ = MoveState::Following;
+        grabMouse();
+    }
+    if (owner_.moveState_ == MoveState::Following) move(global - owner_.moveOffset_);
 }
 
 void WindowSurface::mouseReleaseEvent(QMouseEvent* event) {
-    if (owner_.ownMove_ && event->button() == Qt::LeftButton) {
-        owner_.ownMove_ = false;
-        releaseMouse();
-    }
+    if (event->button() != Qt::LeftButton) return;
+    if (owner_.moveState_ == QtWindow::MoveState::Following) releaseMouse();
+    owner_.moveState_ = QtWindow::MoveState::None;
 }
 
 void WindowSurface::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -326,10 +343,10 @@ void QtWindow::StopTimers() {
     for (auto& timer : timers_) static_cast<QtTimer&>(*timer).Stop();
 }
 
-void QtWindow::StartOwnMove(QPoint globalPointer) {
-    ownMove_ = true;
-    ownMoveOffset_ = globalPointer - surface_->pos();
-    surface_->grabMouse();
+void QtWindow::BeginMove(QPoint globalPointer) {
+    moveState_ = MoveState::Armed;
+    moveStart_ = globalPointer;
+    moveOffset_ = globalPointer - surface_->pos();
 }
 
 void QtWindow::PaintContents(QPainter& painter) {

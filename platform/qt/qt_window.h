@@ -107,9 +107,11 @@ public:
     QWidget& Widget() { return *surface_; }
     QtToolkit& Toolkit() { return toolkit_; }
 
-    // Follows the pointer with the window until the left button is released,
-    // for when no window manager takes the move.
-    void StartOwnMove(QPoint globalPointer);
+    // Moves the window with the pointer while the left button stays down: the
+    // window manager runs the move once the pointer starts to travel, or the
+    // window follows the pointer itself where no window manager takes it.
+    // Starting only on travel keeps a click, and a double-click, a click.
+    void BeginMove(QPoint globalPointer);
     // No further timer events once the program ends.
     void StopTimers();
 
@@ -131,8 +133,10 @@ private:
     std::vector<std::unique_ptr<FileList>> fileLists_;
     std::vector<std::unique_ptr<Menu>> menus_;
     QPointer<QEventLoop> modalLoop_;
-    bool ownMove_ = false;
-    QPoint ownMoveOffset_;
+    enum class MoveState { None, Armed, Following };
+    MoveState moveState_ = MoveState::None;
+    QPoint moveStart_;
+    QPoint moveOffset_;
 };
 
 }  // namespace kalupa

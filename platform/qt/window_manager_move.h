@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QPoint>
+
+class QWidget;
+
+namespace kalupa {
+
+// Asks the window manager to move the window with the pointer until the left
+// button is released, as if its title bar had been pressed at pressPosition
+// (root-window pixels). Giving the press position rather than where the pointer
+// is now keeps the pressed point under the pointer for the whole move. False
+// where no window manager offers moves (a bare X server).
+bool AskWindowManagerToMove(QWidget& window, QPoint pressPosition);
+
+}  // namespace kalupa
