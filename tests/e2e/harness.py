@@ -71,7 +71,7 @@ def wait_until(condition, timeout=DEFAULT_TIMEOUT, interval=0.05, what="a condit
 class Xvfb:
     """A private X server with one 24-bit screen."""
 
-    def __init__(self, width=SCREEN_WIDTH, height=SCREEN_HEIGHT, timeout=DEFAULT_TIMEOUT):
+    def __init__(self, width=SCREEN_WIDTH, height=SCREEN_HEIGHT, arguments=(), timeout=DEFAULT_TIMEOUT):
         self.width = width
         self.height = height
         self.process = None
@@ -80,7 +80,7 @@ class Xvfb:
         try:
             self.process = subprocess.Popen(
                 ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % (width, height),
-                 "-nolisten", "tcp"],
+                 "-nolisten", "tcp", *arguments],
                 pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                 stderr=subprocess.DEVNULL, start_new_session=True)
             os.close(write_end)
@@ -419,20 +419,23 @@ class Session:
             window = session.find_window()
     """
 
-    def __init__(self, binary, window_manager=False, skins=(), screen=(SCREEN_WIDTH, SCREEN_HEIGHT)):
+    def __init__(self, binary, window_manager=False, skins=(), screen=(SCREEN_WIDTH, SCREEN_HEIGHT),
+                 xvfb_arguments=()):
         self.binary = binary
         self.window_manager = window_manager
         self.skins = skins
         self.screen = screen
+        self.xvfb_arguments = xvfb_arguments
         self.xvfb = None
         self.openbox = None
         self.folder = None
         self.programs = []
+        self.helpers = []
 
     def __enter__(self):
         try:
             self.folder = ProgramFolder(self.binary, self.skins)
-            self.xvfb = Xvfb(*self.screen)
+            self.xvfb = Xvfb(*self.screen, arguments=self.xvfb_arguments)
             if self.window_manager:
                 self.openbox = Openbox(self.xvfb.display, os.path.join(self.folder.root, "openbox.log"),
                                        os.path.join(self.folder.root, "openbox-home"))
@@ -451,6 +454,13 @@ class Session:
         self.programs.append(program)
         return program
 
+    def start_helper(self, command):
+        """Another X client on the display, stopped with the session."""
+        helper = subprocess.Popen(command, env=tool_environment(self.display), stdin=subprocess.DEVNULL,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        self.helpers.append(helper)
+        return helper
+
     def find_window(self, classname="kalupa", timeout=DEFAULT_TIMEOUT):
         return find_window(self.display, classname=classname, timeout=timeout)
 
@@ -462,6 +472,8 @@ class Session:
             sys.stderr.write("Program output:\n" + self.logs() + "\n")
         for program in self.programs:
             program.stop()
+        for helper in self.helpers:
+            stop_process_group(helper)
         if self.openbox is not None:
             self.openbox.stop()
         if self.xvfb is not None:

@@ -1,6 +1,7 @@
 """The real gauge on a bare X server: its window, and bars that show what the
 machine reads while it runs."""
 
+import math
 import os
 import time
 import unittest
@@ -15,6 +16,45 @@ ROWS = ("System", "GDI", "USER", "Memory")
 # Columns no caption, value or bar reaches: left of the captions and bars,
 # right of the value boxes.
 MARGIN_COLUMNS = (0, 1, 2, 3, 107, 108, 109, 110)
+
+
+def check_bars(test, session, program, window, client_step=None):
+    """Each bar's length against the probe's readings taken right before and
+    right after the screenshot, within a pixel.
+
+    The probe is one more client of the display than the gauge sees when it
+    draws (unless the gauge drew while the screenshot's client was connected),
+    so on a crowded server the gauge's GDI and System figures lie between the
+    probe's and one client's share of the table above it: client_step, in
+    percent, rounded up. With the usual 256 clients the share is within the
+    pixel allowed anyway."""
+    before = harness.run_probe(harness.options.probe, session.display)
+    image = harness.window_image(session.display, window)
+    after = harness.run_probe(harness.options.probe, session.display)
+    test.assertTrue(program.running(), program.log_text())
+
+    failures = []
+    for row, top in enumerate(BAR_TOPS):
+        shortest, longest = harness.bar_length_bounds(image, BAR_LEFT, top)
+        if client_step is not None and ROWS[row] in ("System", "GDI"):
+            low = min(before[row], after[row])
+            high = max(before[row], after[row]) + client_step
+        else:
+            low = min(before[row], after[row]) - 1
+            high = max(before[row], after[row]) + 1
+        # Texts may hide a few columns of a bar's end; more than that and
+        # the picture no longer says where the bar ends.
+        if longest - shortest > 6:
+            failures.append("%s bar: its end is hidden between %d and %d" % (ROWS[row], shortest, longest))
+        elif longest < low or shortest > high:
+            failures.append("%s bar is %d to %d pixels long, the readings %d and %d"
+                            % (ROWS[row], shortest, longest, before[row], after[row]))
+    if failures:
+        path = os.path.join(harness.failure_folder(), "%s.png" % test.id().rsplit(".", 1)[-1])
+        image.save_png(path)
+        failures.append("screenshot: " + path)
+    test.assertEqual(failures, [])
+    return before
 
 
 class LiveGauge(unittest.TestCase):
@@ -35,29 +75,8 @@ class LiveGauge(unittest.TestCase):
         self.assertIn('"Kalupa"', harness.window_property(self.session.display, self.window, "WM_NAME"))
 
     def test_bars_show_the_readings(self):
-        if harness.options.probe is None:
-            self.skipTest("needs --probe")
         time.sleep(1.0)
-        before = harness.run_probe(harness.options.probe, self.session.display)
-        image = harness.window_image(self.session.display, self.window)
-        after = harness.run_probe(harness.options.probe, self.session.display)
-        self.assertTrue(self.program.running(), self.program.log_text())
-
-        failures = []
-        for row, top in enumerate(BAR_TOPS):
-            shortest, longest = harness.bar_length_bounds(image, BAR_LEFT, top)
-            low = min(before[row], after[row]) - 1
-            high = max(before[row], after[row]) + 1
-            # Texts may hide a few columns of a bar's end; more than that and
-            # the picture no longer says where the bar ends.
-            if longest - shortest > 6:
-                failures.append("%s bar: its end is hidden between %d and %d" % (ROWS[row], shortest, longest))
-            elif longest < low or shortest > high:
-                failures.append("%s bar is %d to %d pixels long, the readings %d and %d"
-                                % (ROWS[row], shortest, longest, before[row], after[row]))
-        if failures:
-            failures.append("screenshot: " + self.keep_on_failure(image, "bars"))
-        self.assertEqual(failures, [])
+        check_bars(self, self.session, self.program, self.window)
 
     def test_background_is_white_where_nothing_is_drawn(self):
         time.sleep(0.5)
@@ -67,6 +86,28 @@ class LiveGauge(unittest.TestCase):
         if coloured:
             self.fail("%d margin pixels are not white, the first %r; screenshot: %s"
                       % (len(coloured), coloured[0], self.keep_on_failure(image, "background")))
+
+
+class CrowdedDisplay(unittest.TestCase):
+    """On a server with room for only 64 clients, a few dozen of them move the
+    GDI and System bars well away from full, where the bars' ends lie in the
+    open and a wrong length shows."""
+
+    CLIENTS = 24
+    TABLE = 64
+
+    def test_bars_follow_the_client_table(self):
+        with harness.Session(harness.options.binary, xvfb_arguments=("-maxclients", str(self.TABLE))) as session:
+            for _ in range(self.CLIENTS):
+                session.start_helper(["xprop", "-root", "-spy", "_NET_ACTIVE_WINDOW"])
+            program = session.start()
+            window = session.find_window()
+            harness.wait_until(lambda: harness.run_probe(harness.options.probe, session.display)[1] <= 60,
+                               what="the helpers to connect")
+            time.sleep(0.5)
+            readings = check_bars(self, session, program, window, client_step=math.ceil(100 / self.TABLE))
+            self.assertLessEqual(readings[1], 60)
+            self.assertLessEqual(readings[0], readings[1])
 
 
 if __name__ == "__main__":
