@@ -26,9 +26,10 @@ std::int32_t LinuxServices::MyGetFreeSystemResources32(std::int32_t kind) {
     case kResourceSystem:
         // The resource library reports the scarcer of the two heaps as the
         // System figure.
-        return std::min(clients_->FreePercent(), tasks_->FreePercent());
+        // Each kind keeps its own question to the X server in flight.
+        return std::min(clients_->FreePercent(0), tasks_->FreePercent());
     case kResourceGdi:
-        return clients_->FreePercent();
+        return clients_->FreePercent(1);
     case kResourceUser:
         return tasks_->FreePercent();
     default:

@@ -2,6 +2,7 @@
 
 #include <xcb/res.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 #include <bit>
 #include <cstdlib>
@@ -43,10 +44,39 @@ XClientTable::XClientTable(xcb_connection_t* connection) {
     tableSize_ = tableSize;
 }
 
-std::int32_t XClientTable::FreePercent() {
-    if (connection_ == nullptr) return kUnknown;
-    std::unique_ptr<xcb_res_query_clients_reply_t, FreeReply> reply(
-        xcb_res_query_clients_reply(connection_, xcb_res_query_clients(connection_), nullptr));
+XClientTable::~XClientTable() {
+    if (connection_ == nullptr) return;
+    for (int caller = 0; caller < kCallers; ++caller)
+        if (hasPending_[caller]) xcb_discard_reply(connection_, pending_[caller]);
+}
+
+std::int32_t XClientTable::FreePercent(int caller) {
+    if (connection_ == nullptr || caller < 0 || caller >= kCallers) return kUnknown;
+    if (!hasPending_[caller]) {
+        pending_[caller] = xcb_res_query_clients(connection_).sequence;
+        hasPending_[caller] = true;
+    }
+    unsigned int answered = pending_[caller];
+    // The next question goes out before the last answer is read, so that it
+    // is answered by the time this caller asks again.
+    pending_[caller] = xcb_res_query_clients(connection_).sequence;
+    xcb_flush(connection_);
+    return Answer(answered);
+}
+
+std::int32_t XClientTable::Answer(unsigned int sequence) {
+    void* raw = nullptr;
+    xcb_generic_error_t* error = nullptr;
+    // Usually in already; waited for only when it is not.
+    if (!xcb_poll_for_reply(connection_, sequence, &raw, &error) || (raw == nullptr && error == nullptr)) {
+        raw = nullptr;
+        std::free(error);
+        error = nullptr;
+        xcb_res_query_clients_cookie_t cookie{sequence};
+        raw = xcb_res_query_clients_reply(connection_, cookie, &error);
+    }
+    std::free(error);
+    std::unique_ptr<xcb_res_query_clients_reply_t, FreeReply> reply(static_cast<xcb_res_query_clients_reply_t*>(raw));
     if (reply == nullptr) return kUnknown;
     const std::int64_t size = tableSize_;
     const std::int64_t clients = reply->num_clients;

@@ -85,6 +85,13 @@ TEST_P(XClientTableServerTest, FreeShareFollowsTheClients) {
     std::vector<Connection> others;
     for (int opened = 1; opened <= extra; ++opened) {
         others.push_back(Connect(server.Display()));
+        // A call answers the question the caller put at its previous call,
+        // which the server may have taken before or after the new client: the
+        // new client shows by the next call at the latest.
+        const std::int32_t first = table.FreePercent();
+        ASSERT_TRUE(first == ExpectedPercent(maxClients, kBaseClients + opened - 1) ||
+                    first == ExpectedPercent(maxClients, kBaseClients + opened))
+            << first << " with " << opened << " opened";
         ASSERT_EQ(table.FreePercent(), ExpectedPercent(maxClients, kBaseClients + opened)) << opened << " opened";
     }
     EXPECT_LT(table.FreePercent(), ExpectedPercent(maxClients, kBaseClients));
@@ -100,6 +107,24 @@ TEST_P(XClientTableServerTest, FreeShareFollowsTheClients) {
 }
 
 INSTANTIATE_TEST_SUITE_P(MaxClients, XClientTableServerTest, ::testing::Values(64, 256, 512, 2048));
+
+TEST(XClientTable, CallersKeepTheirOwnQuestions) {
+    XvfbServer server({"-maxclients", "64"});
+    ASSERT_TRUE(server.IsRunning());
+    Connection connection = Connect(server.Display());
+    XClientTable table(connection.get());
+    const std::int32_t before = ExpectedPercent(64, kBaseClients);
+    EXPECT_EQ(table.FreePercent(0), before);
+    EXPECT_EQ(table.FreePercent(1), before);
+    Connection other = Connect(server.Display());
+    // Each caller's answer after the change may still be its question from
+    // before it; the one after that has the new client.
+    table.FreePercent(0);
+    table.FreePercent(1);
+    EXPECT_EQ(table.FreePercent(0), ExpectedPercent(64, kBaseClients + 1));
+    EXPECT_EQ(table.FreePercent(1), ExpectedPercent(64, kBaseClients + 1));
+    EXPECT_EQ(table.FreePercent(7), 100) << "an unknown caller";
+}
 
 TEST(XClientTable, ServerWithoutTheExtensionGivesOneHundred) {
     XvfbServer server({"-maxclients", "64", "-extension", "X-Resource"});

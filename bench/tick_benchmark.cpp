@@ -1,0 +1,117 @@
+// The cost of one refresh tick, the thing the gauge does 100 times a second:
+// on the fake toolkit with the real Linux services (the readings alone), and on
+// the Qt toolkit with the offscreen platform (readings, texts and the repaint).
+#include <benchmark/benchmark.h>
+#include <xcb/xcb.h>
+
+#include <QCoreApplication>
+#include <cstdlib>
+
+#include "gauge/form1.h"
+#include "platform/linux/linux_services.h"
+#include "platform/login/login_manager.h"
+#include "platform/qt/qt_display_calls.h"
+#include "platform/qt/qt_toolkit.h"
+#include "tests/fakes/fake_toolkit.h"
+
+namespace kalupa {
+namespace {
+
+class StillDisplay final : public DisplayCalls {
+public:
+    std::int32_t GetCursorPos(Point& position) override {
+        position = {500, 400};
+        return 1;
+    }
+    std::int32_t GetSystemMetrics(std::int32_t index) override { return index == SM_CXSCREEN ? 1024 : 768; }
+    std::int32_t SetWindowPos(WindowHandle, WindowHandle, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                              std::uint32_t) override {
+        return 1;
+    }
+    std::int32_t ReleaseCapture() override { return 1; }
+    std::int32_t SendMessageA(WindowHandle, std::uint32_t, std::int32_t, std::int32_t) override { return 0; }
+};
+
+class NoLoginManager final : public LoginManager {
+public:
+    LoginRequestResult LogOff() override { return LoginRequestResult::Unreachable; }
+    LoginRequestResult PowerOff() override { return LoginRequestResult::Unreachable; }
+};
+
+QtToolkit* qtToolkit = nullptr;
+
+// The X server named by $DISPLAY, when there is one, so that the GDI figure is a real reading.
+xcb_connection_t* ConnectToDisplay() {
+    if (!std::getenv("DISPLAY")) return nullptr;
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return nullptr;
+    }
+    return connection;
+}
+
+void TickOnFakeToolkit(benchmark::State& state) {
+    xcb_connection_t* connection = ConnectToDisplay();
+    StillDisplay display;
+    NoLoginManager login;
+    LinuxServices services(connection, display, login);
+    testing::FakeToolkit toolkit;
+    Form1 form(services, toolkit);
+    form.LoadColorInfo("");
+    for (auto _ : state) form.Tick();
+    state.SetLabel(connection ? "GDI from the X server" : "no X server: GDI not read");
+    if (connection) xcb_disconnect(connection);
+}
+BENCHMARK(TickOnFakeToolkit);
+
+// Each operating-system figure on its own, to see where a tick's time goes.
+void OneReading(benchmark::State& state) {
+    xcb_connection_t* connection = ConnectToDisplay();
+    StillDisplay display;
+    NoLoginManager login;
+    LinuxServices services(connection, display, login);
+    auto kind = static_cast<int>(state.range(0));
+    MemoryStatus status{};
+    for (auto _ : state) {
+        if (kind < 3) benchmark::DoNotOptimize(services.MyGetFreeSystemResources32(kind));
+        else services.GlobalMemoryStatus(status);
+    }
+    static const char* const names[] = {"System", "GDI", "USER", "memory"};
+    state.SetLabel(names[kind]);
+    if (connection) xcb_disconnect(connection);
+}
+BENCHMARK(OneReading)->DenseRange(0, 3);
+
+void TickOnQtOffscreen(benchmark::State& state) {
+    xcb_connection_t* connection = ConnectToDisplay();
+    StillDisplay display;
+    NoLoginManager login;
+    LinuxServices services(connection, display, login);
+    Form1 form(services, *qtToolkit);
+    form.LoadColorInfo("");
+    form.window().Move(0, 0, 1665, 825);
+    form.window().Show();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        form.Tick();
+        // Delivers the repaint of what the tick changed.
+        QCoreApplication::processEvents();
+    }
+    state.SetLabel(connection ? "GDI from the X server" : "no X server: GDI not read");
+    if (connection) xcb_disconnect(connection);
+}
+BENCHMARK(TickOnQtOffscreen);
+
+}  // namespace
+}  // namespace kalupa
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    kalupa::QtToolkit toolkit(argc, argv);
+    kalupa::qtToolkit = &toolkit;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
