@@ -57,10 +57,11 @@ std::int32_t XClientTable::FreePercent(int caller) {
         hasPending_[caller] = true;
     }
     unsigned int answered = pending_[caller];
-    // The next question goes out before the last answer is read, so that it
-    // is answered by the time this caller asks again.
+    // The next question is queued before the last answer is read, so that it
+    // is answered by the time this caller asks again. It goes out with the
+    // connection's next flush, which the tick's pointer reading makes; where
+    // nothing flushes, waiting for its answer sends it.
     pending_[caller] = xcb_res_query_clients(connection_).sequence;
-    xcb_flush(connection_);
     return Answer(answered);
 }
 

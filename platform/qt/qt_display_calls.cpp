@@ -1,6 +1,7 @@
 #include "platform/qt/qt_display_calls.h"
 
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -9,34 +10,45 @@
 #include <QWindow>
 #include <cstdlib>
 
-#include "platform/qt/qt_toolkit.h"
+#include "platform/linux/x_connection.h"
 #include "platform/qt/qt_window.h"
 
 namespace kalupa {
 
-QtDisplayCalls::QtDisplayCalls(QtToolkit& toolkit) : connection_(toolkit.XcbConnection()) {
-    if (!connection_) return;
-    int screenNumber = 0;
-    char* host = nullptr;
-    int display = 0;
-    if (xcb_parse_display(nullptr, &host, &display, &screenNumber)) std::free(host);
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection_));
-    for (int i = 0; screens.rem > 0 && i < screenNumber; ++i) xcb_screen_next(&screens);
-    if (screens.rem > 0) {
-        root_ = screens.data->root;
-        rootWidth_ = screens.data->width_in_pixels;
-        rootHeight_ = screens.data->height_in_pixels;
-    }
+QtDisplayCalls::QtDisplayCalls(const XConnection& connection)
+    : connection_(connection.get()),
+      root_(connection.Root()),
+      rootWidth_(connection.RootWidth()),
+      rootHeight_(connection.RootHeight()) {
+    if (root_ == 0) connection_ = nullptr;
+}
+
+QtDisplayCalls::~QtDisplayCalls() {
+    if (connection_ && hasPendingPointer_) xcb_discard_reply(connection_, pendingPointer_);
 }
 
 std::int32_t QtDisplayCalls::GetCursorPos(Point& position) {
-    if (!connection_ || root_ == 0) {
+    if (!connection_) {
         QPoint pointer = QCursor::pos();
         position = {pointer.x(), pointer.y()};
         return 1;
     }
-    xcb_query_pointer_reply_t* reply =
-        xcb_query_pointer_reply(connection_, xcb_query_pointer(connection_, root_), nullptr);
+    if (!hasPendingPointer_) {
+        pendingPointer_ = xcb_query_pointer(connection_, root_).sequence;
+        hasPendingPointer_ = true;
+    }
+    xcb_query_pointer_cookie_t answered{pendingPointer_};
+    pendingPointer_ = xcb_query_pointer(connection_, root_).sequence;
+    xcb_flush(connection_);
+    void* raw = nullptr;
+    xcb_generic_error_t* error = nullptr;
+    if (!xcb_poll_for_reply(connection_, answered.sequence, &raw, &error) || (raw == nullptr && error == nullptr)) {
+        std::free(error);
+        error = nullptr;
+        raw = xcb_query_pointer_reply(connection_, answered, &error);
+    }
+    std::free(error);
+    auto* reply = static_cast<xcb_query_pointer_reply_t*>(raw);
     if (!reply) return 0;
     position = {reply->root_x, reply->root_y};
     std::free(reply);

@@ -6,14 +6,23 @@ struct xcb_connection_t;
 
 namespace kalupa {
 
-class QtToolkit;
+class XConnection;
 
-// The display calls on the toolkit's X connection. The pointer and the screen
-// are in device pixels of the whole X screen (the root window), so the seam
-// between two monitors is not an edge and both figures share one scale.
+// The display calls. The pointer and the screen are in device pixels of the
+// whole X screen (the root window), so the seam between two monitors is not
+// an edge and both figures share one scale. They are asked on the gauge's own
+// X connection; window calls go through the toolkit.
+//
+// The pointer is read every tick. Waiting for the server's answer each time
+// would cost more than the rest of the tick, so every call asks afresh and
+// takes the answer to the previous call's question, 10 ms old.
 class QtDisplayCalls final : public DisplayCalls {
 public:
-    explicit QtDisplayCalls(QtToolkit& toolkit);
+    // Without an X connection (the offscreen platform) the toolkit's own
+    // pointer and screen are used. Each pointer reading flushes the
+    // connection, sending every question the tick has queued in one write.
+    explicit QtDisplayCalls(const XConnection& connection);
+    ~QtDisplayCalls() override;
 
     std::int32_t GetCursorPos(Point& position) override;
     std::int32_t GetSystemMetrics(std::int32_t index) override;
@@ -28,6 +37,8 @@ private:
     unsigned root_ = 0;
     int rootWidth_ = 0;
     int rootHeight_ = 0;
+    unsigned int pendingPointer_ = 0;
+    bool hasPendingPointer_ = false;
 };
 
 }  // namespace kalupa

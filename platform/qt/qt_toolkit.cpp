@@ -40,6 +40,9 @@ void PrepareEnvironment() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
         qputenv("QT_QPA_PLATFORM", "xcb");
     }
+    // The plain event dispatcher wakes less than the GLib one for the same
+    // 10 ms timer; nothing in the gauge needs GLib's loop.
+    if (qEnvironmentVariableIsEmpty("QT_NO_GLIB")) qputenv("QT_NO_GLIB", "1");
 }
 
 QMessageBox::Icon IconOf(int style) {

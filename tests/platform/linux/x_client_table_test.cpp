@@ -143,6 +143,9 @@ TEST(XClientTable, ServerGoneGivesOneHundred) {
     XClientTable table(connection.get());
     ASSERT_EQ(table.FreePercent(), ExpectedPercent(64, kBaseClients));
     server.Stop();
+    // The answer to the question put before the server went may still be read.
+    const std::int32_t last = table.FreePercent();
+    EXPECT_TRUE(last == 100 || last == ExpectedPercent(64, kBaseClients)) << last;
     EXPECT_EQ(table.FreePercent(), 100);
     EXPECT_EQ(table.FreePercent(), 100);
 }

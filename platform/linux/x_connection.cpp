@@ -1,0 +1,28 @@
+#include "platform/linux/x_connection.h"
+
+#include <xcb/xcb.h>
+
+namespace kalupa {
+
+XConnection::XConnection() {
+    int screenNumber = 0;
+    xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return;
+    }
+    connection_ = connection;
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection_));
+    for (int i = 0; screens.rem > 0 && i < screenNumber; ++i) xcb_screen_next(&screens);
+    if (screens.rem > 0) {
+        root_ = screens.data->root;
+        rootWidth_ = screens.data->width_in_pixels;
+        rootHeight_ = screens.data->height_in_pixels;
+    }
+}
+
+XConnection::~XConnection() {
+    if (connection_) xcb_disconnect(connection_);
+}
+
+}  // namespace kalupa
