@@ -181,6 +181,11 @@ xcb_connection_t* QtToolkit::XcbConnection() const {
 
 void QtToolkit::Unregister(QtWindow* window) { std::erase(windows_, window); }
 
+void QtToolkit::EndIfNoWindowIsLoaded() {
+    bool anyLoaded = std::any_of(windows_.begin(), windows_.end(), [](QtWindow* window) { return window->Loaded(); });
+    if (!anyLoaded) End();
+}
+
 void QtToolkit::UnloadAll() {
     // Unloading may close other windows; work on a copy.
     std::vector<QtWindow*> open = windows_;

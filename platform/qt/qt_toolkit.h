@@ -43,6 +43,7 @@ public:
     void Register(QtWindow* window) { windows_.push_back(window); }
     void Unregister(QtWindow* window);
     void UnloadAll();
+    void EndIfNoWindowIsLoaded();
 
 private:
     void InstallSessionEndHandlers();

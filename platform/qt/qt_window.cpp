@@ -190,9 +190,11 @@ void WindowSurface::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void WindowSurface::closeEvent(QCloseEvent* event) {
-    // The close box, or the window manager closing the window, unloads it.
+    // The close box, or the window manager closing the window, unloads it;
+    // the program ends with its last window.
     owner_.Unload();
     event->accept();
+    owner_.toolkit_.EndIfNoWindowIsLoaded();
 }
 
 QtWindow::QtWindow(QtToolkit& toolkit, const WindowStyle& style)
