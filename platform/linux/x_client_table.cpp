@@ -2,11 +2,12 @@
 
 #include <xcb/res.h>
 #include <xcb/xcb.h>
-#include <xcb/xcbext.h>
 
 #include <bit>
 #include <cstdlib>
 #include <memory>
+
+#include "platform/linux/x_connection.h"
 
 namespace kalupa {
 namespace {
@@ -66,18 +67,8 @@ std::int32_t XClientTable::FreePercent(int caller) {
 }
 
 std::int32_t XClientTable::Answer(unsigned int sequence) {
-    void* raw = nullptr;
-    xcb_generic_error_t* error = nullptr;
-    // Usually in already; waited for only when it is not.
-    if (!xcb_poll_for_reply(connection_, sequence, &raw, &error) || (raw == nullptr && error == nullptr)) {
-        raw = nullptr;
-        std::free(error);
-        error = nullptr;
-        xcb_res_query_clients_cookie_t cookie{sequence};
-        raw = xcb_res_query_clients_reply(connection_, cookie, &error);
-    }
-    std::free(error);
-    std::unique_ptr<xcb_res_query_clients_reply_t, FreeReply> reply(static_cast<xcb_res_query_clients_reply_t*>(raw));
+    std::unique_ptr<xcb_res_query_clients_reply_t, FreeReply> reply(
+        static_cast<xcb_res_query_clients_reply_t*>(TakeReply(connection_, sequence)));
     if (reply == nullptr) return kUnknown;
     const std::int64_t size = tableSize_;
     const std::int64_t clients = reply->num_clients;

@@ -1,8 +1,19 @@
 #include "platform/linux/x_connection.h"
 
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
+
+#include <cstdlib>
 
 namespace kalupa {
+
+void* TakeReply(xcb_connection_t* connection, unsigned int sequence) {
+    void* reply = nullptr;
+    xcb_generic_error_t* error = nullptr;
+    if (!xcb_poll_for_reply(connection, sequence, &reply, &error)) reply = xcb_wait_for_reply(connection, sequence, &error);
+    std::free(error);
+    return reply;
+}
 
 XConnection::XConnection() {
     int screenNumber = 0;

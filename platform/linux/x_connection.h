@@ -4,6 +4,11 @@ struct xcb_connection_t;
 
 namespace kalupa {
 
+// The reply to a request sent earlier, by its sequence number: taken as it is
+// when it has come in, waited for when it has not. Null when the request
+// failed or the connection is gone; the caller frees it with std::free.
+void* TakeReply(xcb_connection_t* connection, unsigned int sequence);
+
 // The gauge's own connection to the X server named by $DISPLAY, for the
 // figures it asks of the server every tick. Apart from the toolkit's, so that
 // the answers never wake the toolkit's event reader. Null where there is no

@@ -1,7 +1,6 @@
 #include "platform/qt/qt_display_calls.h"
 
 #include <xcb/xcb.h>
-#include <xcb/xcbext.h>
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -37,18 +36,10 @@ std::int32_t QtDisplayCalls::GetCursorPos(Point& position) {
         pendingPointer_ = xcb_query_pointer(connection_, root_).sequence;
         hasPendingPointer_ = true;
     }
-    xcb_query_pointer_cookie_t answered{pendingPointer_};
+    unsigned int answered = pendingPointer_;
     pendingPointer_ = xcb_query_pointer(connection_, root_).sequence;
     xcb_flush(connection_);
-    void* raw = nullptr;
-    xcb_generic_error_t* error = nullptr;
-    if (!xcb_poll_for_reply(connection_, answered.sequence, &raw, &error) || (raw == nullptr && error == nullptr)) {
-        std::free(error);
-        error = nullptr;
-        raw = xcb_query_pointer_reply(connection_, answered, &error);
-    }
-    std::free(error);
-    auto* reply = static_cast<xcb_query_pointer_reply_t*>(raw);
+    auto* reply = static_cast<xcb_query_pointer_reply_t*>(TakeReply(connection_, answered));
     if (!reply) return 0;
     position = {reply->root_x, reply->root_y};
     std::free(reply);
