@@ -126,6 +126,14 @@ std::string_view LineEndingOf(std::string_view text) {
     return newline != std::string_view::npos && newline > 0 && text[newline - 1] == '\r' ? "\r\n" : "\n";
 }
 
+// What closes a last line that has no LF before a line is added after it. A CR
+// there already reads as the line's end, as in a file cut short inside a CRLF,
+// so the line gets only the LF: a whole CRLF would leave that CR to be read as
+// part of the line's value.
+std::string_view EndingToClose(std::string_view text, std::string_view lineEnding) {
+    return text.ends_with('\r') ? "\n" : lineEnding;
+}
+
 bool HasLineBreakOrNul(std::string_view text) { return text.find_first_of(std::string_view("\r\n\0", 3)) != text.npos; }
 
 }  // namespace
@@ -159,13 +167,13 @@ std::string UpdateProfileText(std::string_view fileText, std::string_view sectio
     if (place.section) {
         const ProfileLine& last = lines[place.lastOfSection];
         updated.append(fileText.substr(0, last.end));
-        if (!last.terminated) updated.append(lineEnding);
+        if (!last.terminated) updated.append(EndingToClose(updated, lineEnding));
         updated.append(newKey);
         updated.append(fileText.substr(last.end));
         return updated;
     }
     updated.append(fileText);
-    if (!lines.empty() && !lines.back().terminated) updated.append(lineEnding);
+    if (!lines.empty() && !lines.back().terminated) updated.append(EndingToClose(fileText, lineEnding));
     updated.append("[").append(section).append("]").append(lineEnding);
     updated.append(newKey);
     return updated;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,12 @@ std::vector<UpdateRow> UpdateRows() {
         {"a new section goes at the end", "[Main]\nk=1\n", "Skin", "j", "2", "[Main]\nk=1\n[Skin]\nj=2\n"},
         {"a new section in a CRLF file without final line break", "[Main]\r\nk=1", "Skin", "j", "2",
          "[Main]\r\nk=1\r\n[Skin]\r\nj=2\r\n"},
+        {"a new key after a last line cut short inside its CRLF", "[Main]\r\nLeft=15\r", "Main", "Top", "0",
+         "[Main]\r\nLeft=15\r\nTop=0\r\n"},
+        {"a new section after a last line cut short inside its CRLF", "[Main]\r\nLeft=15\r", "Skin", "j", "2",
+         "[Main]\r\nLeft=15\r\n[Skin]\r\nj=2\r\n"},
+        {"a new section after a lone CR in an LF file", "[Main]\nLeft=15\r", "Skin", "j", "2",
+         "[Main]\nLeft=15\r\n[Skin]\nj=2\n"},
         {"a new section after trailing comments", "[Main]\nk=1\n; end\n", "Skin", "j", "2",
          "[Main]\nk=1\n; end\n[Skin]\nj=2\n"},
         {"an unclosed bracket is no section of that name", "[Skin\n", "Skin", "j", "2", "[Skin\n[Skin]\nj=2\n"},
@@ -71,6 +78,31 @@ TEST(UpdateProfileTextTest, OtherValuesReadAsBefore) {
     std::string after = UpdateProfileText(before, "Main", "Left", "9");
     EXPECT_EQ(ParseProfileValue(after, "Main", "Top"), "2");
     EXPECT_EQ(ParseProfileValue(after, "Skin", "Left"), "3");
+}
+
+TEST(UpdateProfileTextTest, ALastLineCutShortInsideItsCrlfKeepsItsValue) {
+    // Found by fuzz_profile (tests/fuzz/fuzz_profile/findings/): the CR that
+    // ended the last value was left in front of the line break added after it,
+    // and the value read came to end in that CR.
+    struct Row {
+        std::string before;
+        std::string section;
+        std::string key;
+        std::string lastSection;
+        std::string lastKey;
+        std::string lastValue;
+    };
+    const std::vector<Row> rows = {
+        {"[Main]\r\nLeft=15\r", "Main", "Top", "Main", "Left", "15"},
+        {"[Main]\r\nLeft=15\r", "Skin", "Top", "Main", "Left", "15"},
+        {"[]\r\n0=\r", "", "", "", "0", ""},
+    };
+    for (const Row& row : rows) {
+        ASSERT_EQ(ParseProfileValue(row.before, row.lastSection, row.lastKey), row.lastValue) << row.before;
+        std::string after = UpdateProfileText(row.before, row.section, row.key, "1");
+        EXPECT_EQ(ParseProfileValue(after, row.lastSection, row.lastKey), row.lastValue) << row.before;
+        EXPECT_EQ(ParseProfileValue(after, row.section, row.key), "1") << row.before;
+    }
 }
 
 struct AllowedRow {
