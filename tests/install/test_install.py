@@ -1,0 +1,296 @@
+"""cmake --install and scripts/uninstall on the built tree, staged under a
+temporary DESTDIR with a temporary HOME, so nothing reaches the real folders.
+
+    test_install.py --build DIR --source DIR --install-dir D --bin-dir D
+                    --applications-dir D --prefix P
+"""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+SKIN_EXTENSIONS = (".bmp", ".jpg", ".gif")
+
+options = None
+
+
+def under_prefix(folder):
+    """A relative install folder is taken under the install prefix."""
+    path = folder if os.path.isabs(folder) else os.path.join(options.prefix, folder)
+    return os.path.normpath(path)
+
+
+def unescape_string(value):
+    """A desktop entry's string value: \\s, \\n, \\t, \\r and \\\\ escapes."""
+    escapes = {"s": " ", "n": "\n", "t": "\t", "r": "\r", "\\": "\\"}
+    result, index = [], 0
+    while index < len(value):
+        if value[index] == "\\" and index + 1 < len(value) and value[index + 1] in escapes:
+            result.append(escapes[value[index + 1]])
+            index += 2
+        else:
+            result.append(value[index])
+            index += 1
+    return "".join(result)
+
+
+def command_arguments(value):
+    """The arguments of an Exec value: string escapes first, then double quotes
+    (inside which \\", \\`, \\$ and \\\\ stand for the character) and, quoted
+    or not, %% for % (launchers expand field codes over the whole line)."""
+    text = unescape_string(value)
+    arguments, current, quoted, started, index = [], [], False, False, 0
+    while index < len(text):
+        character = text[index]
+        if character == "%":
+            if text[index + 1:index + 2] != "%":
+                raise ValueError("field code in " + value)
+            current.append("%")
+            index += 1
+        elif quoted:
+            if character == "\\" and index + 1 < len(text) and text[index + 1] in '"`$\\':
+                current.append(text[index + 1])
+                index += 1
+            elif character == '"':
+                quoted = False
+            else:
+                current.append(character)
+        elif character == '"':
+            quoted, started = True, True
+        elif character == " ":
+            if started or current:
+                arguments.append("".join(current))
+            current, started = [], False
+        else:
+            current.append(character)
+        index += 1
+    if quoted:
+        raise ValueError("unterminated quote in " + value)
+    if started or current:
+        arguments.append("".join(current))
+    return arguments
+
+
+def desktop_entry(path):
+    """The keys of the [Desktop Entry] group."""
+    keys, group = {}, None
+    with open(path, encoding="utf-8") as source:
+        for line in source:
+            line = line.rstrip("\n")
+            if line.startswith("[") and line.endswith("]"):
+                group = line[1:-1]
+            elif group == "Desktop Entry" and "=" in line and not line.startswith("#"):
+                key, _, value = line.partition("=")
+                keys[key.strip()] = value.strip()
+    return keys
+
+
+def read_bytes(path):
+    with open(path, "rb") as source:
+        return source.read()
+
+
+class Staged(unittest.TestCase):
+    """One staged install per test: DESTDIR and HOME in a temporary folder."""
+
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="kalupa-install-")
+        self.addCleanup(shutil.rmtree, self.work, True)
+        self.stage = os.path.join(self.work, "stage")
+        self.home = os.path.join(self.work, "home")
+        os.makedirs(self.home)
+        self.program_folder = under_prefix(options.install_dir)
+        self.executable = os.path.join(self.program_folder, "kalupa")
+        self.link = os.path.join(under_prefix(options.bin_dir), "kalupa")
+        self.entry = os.path.join(under_prefix(options.applications_dir), "kalupa.desktop")
+        skins_folder = os.path.join(options.source, "skins")
+        self.shipped = sorted(name for name in os.listdir(skins_folder)
+                              if os.path.splitext(name)[1].lower() in SKIN_EXTENSIONS + (".dat",))
+        self.assertTrue(any(os.path.splitext(name)[1].lower() in SKIN_EXTENSIONS for name in self.shipped),
+                        "no skin in " + skins_folder)
+
+    def staged(self, path):
+        return self.stage + path
+
+    def environment(self):
+        environment = dict(os.environ, HOME=self.home, DESTDIR=self.stage)
+        environment.pop("CMAKE_INSTALL_PREFIX", None)
+        return environment
+
+    def run_command(self, command, expect_success=True):
+        result = subprocess.run(command, env=self.environment(), stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                text=True, timeout=120)
+        if expect_success:
+            self.assertEqual(result.returncode, 0, "%s:\n%s" % (" ".join(command), result.stdout))
+        return result
+
+    def install(self):
+        return self.run_command(["cmake", "--install", options.build])
+
+    def uninstall(self, build=None):
+        return self.run_command([os.path.join(options.source, "scripts", "uninstall"),
+                                 "--build", build or options.build])
+
+    def write(self, path, content):
+        with open(path, "wb") as target:
+            target.write(content)
+
+    def assert_nothing_installed_left(self):
+        for path in [self.executable, self.link, self.entry] + [
+                os.path.join(self.program_folder, name) for name in self.shipped]:
+            self.assertFalse(os.path.lexists(self.staged(path)), path + " is still there")
+
+
+class Install(Staged):
+    def test_program_folder_link_and_desktop_entry(self):
+        self.install()
+        folder = self.staged(self.program_folder)
+        executable = self.staged(self.executable)
+        self.assertTrue(os.path.isfile(executable) and os.access(executable, os.X_OK), executable)
+        self.assertEqual(read_bytes(executable)[:4], b"\x7fELF")
+        # The skins and their schemes exactly as they ship, and nothing more:
+        # the settings file is the program's to write.
+        self.assertEqual(sorted(os.listdir(folder)), sorted(self.shipped + ["kalupa"]))
+        for name in self.shipped:
+            self.assertEqual(read_bytes(os.path.join(folder, name)),
+                             read_bytes(os.path.join(options.source, "skins", name)), name)
+
+        link = self.staged(self.link)
+        self.assertTrue(os.path.islink(link), link)
+        self.assertEqual(os.readlink(link), self.executable)
+
+        keys = desktop_entry(self.staged(self.entry))
+        self.assertEqual(keys.get("Type"), "Application")
+        self.assertEqual(keys.get("Name"), "Kalupa")
+        self.assertTrue(keys.get("Comment"))
+        self.assertEqual(keys.get("Terminal"), "false")
+        self.assertEqual(command_arguments(keys["Exec"]), [self.executable])
+        self.assertEqual(unescape_string(keys["TryExec"]), self.executable)
+        self.assertEqual([category for category in keys["Categories"].split(";") if category][:2],
+                         ["System", "Monitor"])
+
+    def test_manifest_lists_what_was_staged(self):
+        self.install()
+        with open(os.path.join(options.build, "install_manifest.txt"), encoding="utf-8") as source:
+            listed = sorted(line for line in source.read().split("\n") if line)
+        expected = sorted([self.executable, self.link, self.entry] +
+                          [os.path.join(self.program_folder, name) for name in self.shipped])
+        self.assertEqual(listed, expected)
+
+    def test_a_file_of_the_users_in_place_of_the_link_stays(self):
+        own = b"#!/bin/sh\necho my own kalupa\n"
+        os.makedirs(os.path.dirname(self.staged(self.link)))
+        self.write(self.staged(self.link), own)
+        self.install()
+        self.assertFalse(os.path.islink(self.staged(self.link)))
+        self.assertEqual(read_bytes(self.staged(self.link)), own)
+        self.uninstall()
+        self.assertEqual(read_bytes(self.staged(self.link)), own)
+        self.assertFalse(os.path.exists(self.staged(self.executable)))
+
+
+class Uninstall(Staged):
+    def test_keeps_the_settings_the_users_skins_and_changed_schemes(self):
+        self.install()
+        folder = self.staged(self.program_folder)
+        users = {
+            "Kalupa.ini": b"[Kalupa]\r\nX=1500\r\nY=3000\r\nWall=mine.bmp\r\n",
+            "mine.bmp": b"BM not really a picture",
+            "mine.dat": b"[Color]\r\nText=&HFFFFFF&\r\n",
+        }
+        for name, content in users.items():
+            self.write(os.path.join(folder, name), content)
+        schemes = [name for name in self.shipped if name.lower().endswith(".dat")]
+        changed = {}
+        if schemes:
+            changed[schemes[0]] = read_bytes(os.path.join(folder, schemes[0])) + b"Text=&H00FF00&\r\n"
+            self.write(os.path.join(folder, schemes[0]), changed[schemes[0]])
+
+        self.uninstall()
+        kept = dict(users, **changed)
+        self.assertEqual(sorted(os.listdir(folder)), sorted(kept))
+        for name, content in kept.items():
+            self.assertEqual(read_bytes(os.path.join(folder, name)), content, name)
+        self.assertFalse(os.path.lexists(self.staged(self.link)))
+        self.assertFalse(os.path.exists(self.staged(self.entry)))
+
+        # A second run finds nothing more to remove and still keeps them.
+        self.uninstall()
+        self.assertEqual(sorted(os.listdir(folder)), sorted(kept))
+
+    def test_removes_the_program_folder_once_empty_but_not_the_shared_ones(self):
+        self.install()
+        self.uninstall()
+        self.assert_nothing_installed_left()
+        self.assertFalse(os.path.exists(self.staged(self.program_folder)))
+        self.assertTrue(os.path.isdir(self.staged(os.path.dirname(self.link))))
+        self.assertTrue(os.path.isdir(self.staged(os.path.dirname(self.entry))))
+
+    def test_without_a_manifest_uses_the_known_files(self):
+        self.install()
+        # A build folder that has only the folder settings of the real one.
+        other_build = os.path.join(self.work, "build")
+        os.makedirs(other_build)
+        with open(os.path.join(options.build, "CMakeCache.txt"), encoding="utf-8") as source:
+            settings = [line for line in source
+                        if line.startswith(("KALUPA_INSTALL_DIR:", "KALUPA_BIN_DIR:", "KALUPA_APPLICATIONS_DIR:",
+                                            "CMAKE_INSTALL_PREFIX:"))]
+        with open(os.path.join(other_build, "CMakeCache.txt"), "w", encoding="utf-8") as target:
+            target.writelines(settings)
+        self.write(os.path.join(self.staged(self.program_folder), "Kalupa.ini"), b"[Kalupa]\r\nX=0\r\n")
+        self.uninstall(other_build)
+        self.assert_nothing_installed_left()
+        self.assertEqual(os.listdir(self.staged(self.program_folder)), ["Kalupa.ini"])
+
+    def test_a_link_to_another_program_stays(self):
+        self.install()
+        os.remove(self.staged(self.link))
+        os.symlink("/usr/bin/true", self.staged(self.link))
+        self.uninstall()
+        self.assertEqual(os.readlink(self.staged(self.link)), "/usr/bin/true")
+        self.assertFalse(os.path.exists(self.staged(self.executable)))
+
+
+class DesktopEntryPaths(unittest.TestCase):
+    """The link and entry step on its own, for folders under the prefix whose
+    names hold a space, quotes, $, % and a backslash."""
+
+    def test_exec_names_the_program_exactly(self):
+        work = tempfile.mkdtemp(prefix="kalupa-entry-")
+        self.addCleanup(shutil.rmtree, work, True)
+        stage = os.path.join(work, "stage")
+        staged_entry = os.path.join(work, "staged", "kalupa.desktop")
+        os.makedirs(os.path.dirname(staged_entry))
+        prefix = "/opt/my programs"
+        program_folder = 'lib/ka$lu"pa `100%` \\ z'
+        result = subprocess.run(
+            ["cmake", "-DCMAKE_INSTALL_PREFIX=" + prefix, "-DkalupaInstallDir=" + program_folder,
+             "-DkalupaBinDir=bin", "-DkalupaApplicationsDir=share/applications",
+             "-DkalupaDesktopTemplate=" + os.path.join(options.source, "app", "kalupa.desktop.in"),
+             "-DkalupaDesktopStaged=" + staged_entry,
+             "-P", os.path.join(options.source, "app", "install_entry.cmake")],
+            env=dict(os.environ, DESTDIR=stage, HOME=work), stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+            text=True, timeout=60)
+        self.assertEqual(result.returncode, 0, result.stdout)
+        executable = prefix + "/" + program_folder + "/kalupa"
+        self.assertEqual(os.readlink(stage + prefix + "/bin/kalupa"), executable)
+        keys = desktop_entry(stage + prefix + "/share/applications/kalupa.desktop")
+        self.assertEqual(command_arguments(keys["Exec"]), [executable])
+        self.assertEqual(unescape_string(keys["TryExec"]), executable)
+
+
+def main():
+    global options
+    parser = argparse.ArgumentParser()
+    for name in ("--build", "--source", "--install-dir", "--bin-dir", "--applications-dir", "--prefix"):
+        parser.add_argument(name, required=True)
+    options, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
