@@ -29,9 +29,7 @@ namespace {
 
 bool SameValue(double left, double right) { return left == right || (std::isnan(left) && std::isnan(right)); }
 
-bool IsBlank(char character) {
-    return character == ' ' || character == '\t' || character == '\r' || character == '\n';
-}
+bool IsBlank(char character) { return character == ' ' || character == '\t' || character == '\r' || character == '\n'; }
 
 bool IsDigit(char character) { return character >= '0' && character <= '9'; }
 
@@ -47,9 +45,12 @@ std::size_t DigitRun(std::string_view text, std::size_t position, int radix) {
     while (end < text.size()) {
         char character = text[end];
         int digit = -1;
-        if (IsDigit(character)) digit = character - '0';
-        else if (character >= 'a' && character <= 'f') digit = character - 'a' + 10;
-        else if (character >= 'A' && character <= 'F') digit = character - 'A' + 10;
+        if (IsDigit(character))
+            digit = character - '0';
+        else if (character >= 'a' && character <= 'f')
+            digit = character - 'a' + 10;
+        else if (character >= 'A' && character <= 'F')
+            digit = character - 'A' + 10;
         if (digit < 0 || digit >= radix) break;
         ++end;
     }
@@ -75,8 +76,9 @@ RadixValue ReferenceRadix(std::string_view digitsAndRest, int radix) {
             __builtin_add_overflow(value, digit, &value))
             return RadixValue{std::nullopt, 18446744073709551616.0};
     }
-    if (!longForm && value <= 0xFFFF) return {static_cast<double>(value >= 0x8000 ? static_cast<std::int64_t>(value) - 0x10000
-                                                                                  : static_cast<std::int64_t>(value))};
+    if (!longForm && value <= 0xFFFF)
+        return {static_cast<double>(value >= 0x8000 ? static_cast<std::int64_t>(value) - 0x10000
+                                                    : static_cast<std::int64_t>(value))};
     if (value <= 0xFFFFFFFF)
         return {static_cast<double>(value >= 0x80000000 ? static_cast<std::int64_t>(value) - 0x100000000
                                                         : static_cast<std::int64_t>(value))};
@@ -151,12 +153,17 @@ void CheckRounding(std::string_view text, double value) {
     constexpr std::int32_t highest = std::numeric_limits<std::int32_t>::max();
     std::int32_t rounded = kalupa::RoundToInt32(value);
     std::int64_t expected = 0;
-    if (std::isnan(value)) expected = 0;
-    else if (value <= lowest) expected = lowest;
-    else if (value >= highest) expected = highest;
-    else expected = NearestEvenInRange(value);
+    if (std::isnan(value))
+        expected = 0;
+    else if (value <= lowest)
+        expected = lowest;
+    else if (value >= highest)
+        expected = highest;
+    else
+        expected = NearestEvenInRange(value);
     if (rounded != expected) {
-        std::fprintf(stderr, "RoundToInt32 gives %d, nearest even is %lld\n", rounded, static_cast<long long>(expected));
+        std::fprintf(stderr, "RoundToInt32 gives %d, nearest even is %lld\n", rounded,
+                     static_cast<long long>(expected));
         Fail("RoundToInt32 does not round to the nearest even", text, value);
     }
 
@@ -164,7 +171,8 @@ void CheckRounding(std::string_view text, double value) {
     char plain[32];
     std::snprintf(plain, sizeof plain, "%d", rounded);
     if (decimal != plain) Fail("DecimalText of the rounded value is not its digits", text, value);
-    if (kalupa::ParseNumber(decimal) != rounded) Fail("DecimalText of the rounded value reads back otherwise", text, value);
+    if (kalupa::ParseNumber(decimal) != rounded)
+        Fail("DecimalText of the rounded value reads back otherwise", text, value);
 }
 
 // "-" once at most, then groups of three digits after a first of one to three.

@@ -73,8 +73,7 @@ std::string PrintableValue(const std::optional<std::string>& value) {
 }
 
 [[noreturn]] void Fail(const char* what, const Input& input, const std::string& detail) {
-    std::fprintf(stderr,
-                 "%s\n  file text: \"%s\"\n  section: \"%s\"\n  key: \"%s\"\n  value: \"%s\"\n  %s\n", what,
+    std::fprintf(stderr, "%s\n  file text: \"%s\"\n  section: \"%s\"\n  key: \"%s\"\n  value: \"%s\"\n  %s\n", what,
                  Printable(input.fileText).c_str(), Printable(input.section).c_str(), Printable(input.key).c_str(),
                  Printable(input.value).c_str(), detail.c_str());
     std::abort();
@@ -168,8 +167,10 @@ bool IsUtf8(std::string_view text) {
         std::size_t length = 0;
         unsigned char low = 0x80;
         unsigned char high = 0xBF;
-        if (lead < 0x80) length = 1;
-        else if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+        if (lead < 0x80)
+            length = 1;
+        else if (lead >= 0xC2 && lead <= 0xDF)
+            length = 2;
         else if (lead >= 0xE0 && lead <= 0xEF) {
             length = 3;
             if (lead == 0xE0) low = 0xA0;
@@ -228,7 +229,8 @@ void CheckSmallSize(const Input& input, const std::optional<std::string>& parsed
     std::string read = kalupa::ReadProfileString(input.section, input.key, kDefault, size, filePath);
     std::string_view whole = parsed ? std::string_view(*parsed) : kDefault;
     std::size_t maxBytes = size > 0 ? size - 1 : 0;
-    std::string detail = "size " + std::to_string(size) + " gives \"" + Printable(read) + "\" of " + PrintableValue(parsed);
+    std::string detail =
+        "size " + std::to_string(size) + " gives \"" + Printable(read) + "\" of " + PrintableValue(parsed);
     if (!whole.starts_with(read) || read.size() > maxBytes) Fail("a value read is not cut to size", input, detail);
     if (whole.size() <= maxBytes && read != whole) Fail("a value that fits was cut", input, detail);
     if (IsUtf8(whole) && (!IsUtf8(read) || (whole.size() > maxBytes && read.size() + 3 < maxBytes)))
@@ -240,11 +242,12 @@ void CheckTextWrite(const Input& input, const std::vector<std::optional<std::str
     std::optional<std::string> written = kalupa::ParseProfileValue(after, input.section, input.key);
     std::string expected = ReadingOf(input.value);
     if (written != expected)
-        Fail("the value written does not read back", input, "reads " + PrintableValue(written) + ", after: \"" +
-                                                                 Printable(after) + "\"");
-    std::optional<std::string> otherCase = kalupa::ParseProfileValue(after, ChangedCase(input.section, UpperAscii),
-                                                                     ChangedCase(input.key, LowerAscii));
-    if (otherCase != written) Fail("names written match in one case only", input, "after: \"" + Printable(after) + "\"");
+        Fail("the value written does not read back", input,
+             "reads " + PrintableValue(written) + ", after: \"" + Printable(after) + "\"");
+    std::optional<std::string> otherCase =
+        kalupa::ParseProfileValue(after, ChangedCase(input.section, UpperAscii), ChangedCase(input.key, LowerAscii));
+    if (otherCase != written)
+        Fail("names written match in one case only", input, "after: \"" + Printable(after) + "\"");
 
     for (std::size_t index = 0; index < input.others.size(); ++index) {
         const Pair& pair = input.others[index];
@@ -252,8 +255,9 @@ void CheckTextWrite(const Input& input, const std::vector<std::optional<std::str
         std::optional<std::string> now = kalupa::ParseProfileValue(after, pair.section, pair.key);
         if (now != before[index])
             Fail("a write changed another key", input,
-                 "section \"" + Printable(pair.section) + "\" key \"" + Printable(pair.key) + "\": " +
-                     PrintableValue(before[index]) + " became " + PrintableValue(now) + ", after: \"" + Printable(after) + "\"");
+                 "section \"" + Printable(pair.section) + "\" key \"" + Printable(pair.key) +
+                     "\": " + PrintableValue(before[index]) + " became " + PrintableValue(now) + ", after: \"" +
+                     Printable(after) + "\"");
     }
 
     // A key written in place adds no line; a new one adds its own, and perhaps
@@ -261,6 +265,26 @@ void CheckTextWrite(const Input& input, const std::vector<std::optional<std::str
     std::size_t added = LineBreaks(after) - LineBreaks(input.fileText);
     if (LineBreaks(after) < LineBreaks(input.fileText) || (targetBefore && added != 0) || added > 3)
         Fail("a write added the wrong lines", input, "after: \"" + Printable(after) + "\"");
+
+    // Every other byte is kept: the file's text is what the write left of it
+    // before and after one changed stretch, which lies within one line when a
+    // value is replaced and adds to the file when a key is new.
+    std::string_view oldText = input.fileText;
+    std::string_view newText = after;
+    std::size_t same = 0;
+    while (same < oldText.size() && same < newText.size() && oldText[same] == newText[same]) ++same;
+    std::size_t sameEnd = 0;
+    while (sameEnd < oldText.size() - same && sameEnd < newText.size() - same &&
+           oldText[oldText.size() - 1 - sameEnd] == newText[newText.size() - 1 - sameEnd])
+        ++sameEnd;
+    std::string_view removed = oldText.substr(same, oldText.size() - same - sameEnd);
+    std::string_view inserted = newText.substr(same, newText.size() - same - sameEnd);
+    bool kept = targetBefore
+                    ? removed.find('\n') == std::string_view::npos && inserted.find('\n') == std::string_view::npos
+                    : removed.empty();
+    if (!kept)
+        Fail("a write changed more than it needed", input,
+             "removed \"" + Printable(removed) + "\", inserted \"" + Printable(inserted) + "\"");
 
     if (expected == input.value && kalupa::UpdateProfileText(after, input.section, input.key, input.value) != after)
         Fail("writing the same value again changed the file", input, "after: \"" + Printable(after) + "\"");
