@@ -22,6 +22,8 @@ import select
 import shlex
 import shutil
 import signal
+import socket
+import struct
 import subprocess
 import sys
 import tempfile
@@ -200,7 +202,7 @@ class ProgramFolder:
 class Program:
     """The program running from a ProgramFolder on a display."""
 
-    def __init__(self, folder, display, arguments=(), extra_environment=None, name="kalupa"):
+    def __init__(self, folder, display, arguments=(), extra_environment=None, name="kalupa", prefix=()):
         self.folder = folder
         self.display = display
         self.log_path = os.path.join(folder.root, name + ".log")
@@ -216,8 +218,10 @@ class Program:
             "DBUS_SYSTEM_BUS_ADDRESS": "unix:path=" + os.path.join(folder.runtime, "no-system-bus"),
         }
         environment.update(extra_environment or {})
+        # prefix runs the program through another command, such as setpriv
+        # to run it as another user.
         self.process = subprocess.Popen(
-            [folder.binary, *arguments], cwd=folder.folder, env=environment,
+            [*prefix, folder.binary, *arguments], cwd=folder.folder, env=environment,
             stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT, start_new_session=True)
 
     def running(self):
@@ -232,6 +236,24 @@ class Program:
         stop_process_group(self.process, grace)
         self.log.close()
         return self.process.returncode
+
+    def wait(self, timeout=DEFAULT_TIMEOUT):
+        """The exit status once the program has ended by itself or on a
+        signal; the log stays open, so log_text() still reads it."""
+        try:
+            return self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise HarnessError("the program still runs after %.1f s" % timeout) from None
+
+    def send_signal(self, number):
+        self.process.send_signal(number)
+
+    def memory_kilobytes(self):
+        """VmRSS (resident now) and VmHWM (the most it has been resident) of
+        the process, in kB."""
+        with open("/proc/%d/status" % self.process.pid, encoding="ascii", errors="replace") as source:
+            fields = dict(line.split(":", 1) for line in source if ":" in line)
+        return {key: int(fields[key].split()[0]) for key in ("VmRSS", "VmHWM")}
 
 
 def find_windows(display, classname=None, name=None, timeout=DEFAULT_TIMEOUT):
@@ -403,6 +425,204 @@ def bar_length_bounds(image, left, top, height=4, background=WHITE):
     return last_bar - left + 1, first_background - left
 
 
+def xdotool(display, *arguments, timeout=DEFAULT_TIMEOUT):
+    """Runs xdotool on the display; its output."""
+    result = subprocess.run(["xdotool", *(str(argument) for argument in arguments)], env=tool_environment(display),
+                            capture_output=True, text=True, timeout=timeout)
+    if result.returncode != 0:
+        raise HarnessError("xdotool %s failed: %s" % (" ".join(map(str, arguments)), result.stderr.strip()))
+    return result.stdout
+
+
+def move_pointer(display, x, y):
+    xdotool(display, "mousemove", x, y)
+
+
+def drag(display, start, travel, steps=10, pause=0.03):
+    """Presses the left button at start and moves the pointer by travel in
+    steps, with short pauses, as a person would, then lets go."""
+    x, y = start
+    move_pointer(display, x, y)
+    time.sleep(pause)
+    xdotool(display, "mousedown", 1)
+    time.sleep(pause)
+    for step in range(1, steps + 1):
+        move_pointer(display, x + travel[0] * step // steps, y + travel[1] * step // steps)
+        time.sleep(pause)
+    xdotool(display, "mouseup", 1)
+
+
+def double_click(display, x, y):
+    move_pointer(display, x, y)
+    xdotool(display, "click", "--repeat", 2, "--delay", 80, 1)
+
+
+def visible_windows(display, classname=None, name=None):
+    """The ids of the visible windows with that WM_CLASS instance (or title)
+    at this moment, without waiting for one."""
+    if (classname is None) == (name is None):
+        raise ValueError("give either classname or name")
+    key, value = ("--classname", classname) if classname is not None else ("--name", name)
+    result = subprocess.run(["xdotool", "search", "--onlyvisible", key, "^%s$" % re.escape(value)],
+                            env=tool_environment(display), capture_output=True, text=True, timeout=DEFAULT_TIMEOUT)
+    return [int(line) for line in result.stdout.split()]
+
+
+def wait_for_new_window(display, known, classname=None, name=None, timeout=DEFAULT_TIMEOUT):
+    """The one visible window with that class (or title) that is not among known."""
+    def new_windows():
+        return [window for window in visible_windows(display, classname, name) if window not in known]
+    windows = wait_until(new_windows, timeout, what="a new window %r" % (classname or name))
+    if len(windows) != 1:
+        raise HarnessError("expected one new window, found %r" % windows)
+    return windows[0]
+
+
+def window_attributes(display, window):
+    """The "name: value" lines of xwininfo for the window, as a dictionary."""
+    result = subprocess.run(["xwininfo", "-id", str(window)], env=tool_environment(display),
+                            capture_output=True, text=True, timeout=DEFAULT_TIMEOUT, check=True)
+    return dict((key.strip(), value.strip()) for key, value in re.findall(r"^\s*([A-Za-z -]+):[ \t]*(.*)$",
+                                                                          result.stdout, re.MULTILINE))
+
+
+def map_state(display, window):
+    """"IsViewable", "IsUnMapped" or "IsUnviewable"."""
+    return window_attributes(display, window)["Map State"]
+
+
+def read_profile(path):
+    """A profile file as {section: {key: value}}, names as written; None
+    when the file does not exist."""
+    try:
+        with open(path, encoding="utf-8", errors="replace", newline="") as source:
+            lines = source.read().splitlines()
+    except FileNotFoundError:
+        return None
+    sections = {}
+    current = None
+    for line in lines:
+        line = line.strip()
+        if line.startswith("[") and line.endswith("]"):
+            current = sections.setdefault(line[1:-1], {})
+        elif "=" in line and current is not None:
+            key, _, value = line.partition("=")
+            current[key.strip()] = value.strip()
+    return sections
+
+
+def setting(folder, key, section="Kalupa"):
+    """One value of the program's Kalupa.ini, or None."""
+    sections = read_profile(folder.path("Kalupa.ini")) or {}
+    return sections.get(section, {}).get(key)
+
+
+def _padding(length):
+    return (4 - length % 4) % 4
+
+
+class XProtocol:
+    """Just enough of the X protocol, over the display's local socket, to
+    ask for what no installed tool does (RandR monitors)."""
+
+    def __init__(self, display):
+        number = display.lstrip(":").split(".")[0]
+        self.socket = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.socket.settimeout(DEFAULT_TIMEOUT)
+        self.socket.connect("/tmp/.X11-unix/X" + number)
+        # Little-endian, protocol 11.0, no authorisation: the harness's Xvfb has none.
+        self.socket.sendall(struct.pack("<BxHHHHxx", 0x6C, 11, 0, 0, 0))
+        status, _, _, _, length = struct.unpack("<BBHHH", self._read(8))
+        setup = self._read(length * 4)
+        if status != 1:
+            raise HarnessError("the X server refused the connection: %r" % setup[:80])
+        vendor_length, = struct.unpack_from("<H", setup, 16)
+        format_count = setup[21]
+        # The first screen's root window opens the screen list, after the
+        # vendor name and the pixmap formats (8 bytes each).
+        self.root, = struct.unpack_from("<I", setup, 32 + vendor_length + _padding(vendor_length) + 8 * format_count)
+
+    def _read(self, count):
+        data = b""
+        while len(data) < count:
+            chunk = self.socket.recv(count - len(data))
+            if not chunk:
+                raise HarnessError("the X server closed the connection")
+            data += chunk
+        return data
+
+    def request(self, opcode, detail, body, reply=True):
+        """Sends one request; its reply when it has one. An error raises."""
+        self.socket.sendall(struct.pack("<BBH", opcode, detail, 1 + len(body) // 4) + body)
+        return self._reply() if reply else None
+
+    def _reply(self):
+        while True:
+            packet = self._read(32)
+            if packet[0] == 0:
+                raise HarnessError("X error %d on request %d.%d" % (packet[1], packet[10],
+                                                                    struct.unpack_from("<H", packet, 8)[0]))
+            if packet[0] == 1:
+                length, = struct.unpack_from("<I", packet, 4)
+                return packet + self._read(length * 4)
+            # Anything else is an event; none is asked for.
+
+    def sync(self):
+        """A round trip (GetInputFocus), so that earlier requests are done."""
+        self.request(43, 0, b"")
+
+    def _named(self, opcode, name):
+        data = name.encode("ascii")
+        return self.request(opcode, 0, struct.pack("<HH", len(data), 0) + data + b"\0" * _padding(len(data)))
+
+    def intern_atom(self, name):
+        return struct.unpack_from("<I", self._named(16, name), 8)[0]
+
+    def extension_opcode(self, name):
+        reply = self._named(98, name)
+        if not reply[8]:
+            raise HarnessError("the X server has no %s extension" % name)
+        return reply[9]
+
+    def close(self):
+        self.socket.close()
+
+
+def set_monitors(display, monitors):
+    """Divides the X screen into RandR 1.5 monitors, each (name, x, y, width,
+    height, primary): the way to give Xvfb several heads side by side (its
+    own +xinerama puts every screen at 0,0). The first monitor takes the
+    screen's one output, so no monitor of the whole screen is left beside
+    them. Xvfb drops monitors when it resets, that is when its last client
+    leaves, unless it runs with -noreset."""
+    connection = XProtocol(display)
+    try:
+        randr = connection.extension_opcode("RANDR")
+        connection.request(randr, 0, struct.pack("<II", 1, 6))  # RRQueryVersion: monitors need 1.5
+        resources = connection.request(randr, 25, struct.pack("<I", connection.root))  # GetScreenResourcesCurrent
+        crtc_count, output_count = struct.unpack_from("<HH", resources, 16)
+        outputs = struct.unpack_from("<%dI" % output_count, resources, 32 + 4 * crtc_count)
+        for index, (name, left, top, width, height, primary) in enumerate(monitors):
+            taken = outputs[:1] if index == 0 else ()
+            # RRSetMonitor: root, then the monitor: name atom, primary, automatic,
+            # output count, x, y, width, height, width and height in mm, outputs.
+            body = struct.pack("<IIBBHhhHHII", connection.root, connection.intern_atom(name), bool(primary), 0,
+                               len(taken), left, top, width, height, width * 254 // 960, height * 254 // 960)
+            connection.request(randr, 43, body + b"".join(struct.pack("<I", output) for output in taken),
+                               reply=False)
+        connection.sync()
+    finally:
+        connection.close()
+
+
+def xinerama_heads(display):
+    """The heads xdpyinfo lists, each (x, y, width, height)."""
+    result = subprocess.run(["xdpyinfo", "-ext", "XINERAMA"], env=tool_environment(display), capture_output=True,
+                            text=True, timeout=DEFAULT_TIMEOUT, check=True)
+    return [(int(x), int(y), int(width), int(height))
+            for width, height, x, y in re.findall(r"head #\d+: (\d+)x(\d+) @ (\d+),(\d+)", result.stdout)]
+
+
 def failure_folder():
     """Where a failing test leaves its screenshots: the test's working folder
     (CTest runs it in the build tree)."""
@@ -448,9 +668,9 @@ class Session:
     def display(self):
         return self.xvfb.display
 
-    def start(self, arguments=(), extra_environment=None):
+    def start(self, arguments=(), extra_environment=None, prefix=()):
         program = Program(self.folder, self.display, arguments, extra_environment,
-                          name="kalupa-%d" % len(self.programs))
+                          name="kalupa-%d" % len(self.programs), prefix=prefix)
         self.programs.append(program)
         return program
 
