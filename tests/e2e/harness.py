@@ -438,9 +438,10 @@ def move_pointer(display, x, y):
     xdotool(display, "mousemove", x, y)
 
 
-def drag(display, start, travel, steps=10, pause=0.03):
+def drag(display, start, travel, steps=10, pause=0.03, release=True):
     """Presses the left button at start and moves the pointer by travel in
-    steps, with short pauses, as a person would, then lets go."""
+    steps, with short pauses, as a person would, then lets go (unless
+    release is false: then the button stays down)."""
     x, y = start
     move_pointer(display, x, y)
     time.sleep(pause)
@@ -449,7 +450,8 @@ def drag(display, start, travel, steps=10, pause=0.03):
     for step in range(1, steps + 1):
         move_pointer(display, x + travel[0] * step // steps, y + travel[1] * step // steps)
         time.sleep(pause)
-    xdotool(display, "mouseup", 1)
+    if release:
+        xdotool(display, "mouseup", 1)
 
 
 def double_click(display, x, y):
@@ -463,9 +465,16 @@ def visible_windows(display, classname=None, name=None):
     if (classname is None) == (name is None):
         raise ValueError("give either classname or name")
     key, value = ("--classname", classname) if classname is not None else ("--name", name)
-    result = subprocess.run(["xdotool", "search", "--onlyvisible", key, "^%s$" % re.escape(value)],
-                            env=tool_environment(display), capture_output=True, text=True, timeout=DEFAULT_TIMEOUT)
-    return [int(line) for line in result.stdout.split()]
+    for _ in range(20):
+        result = subprocess.run(["xdotool", "search", "--onlyvisible", key, "^%s$" % re.escape(value)],
+                                env=tool_environment(display), capture_output=True, text=True,
+                                timeout=DEFAULT_TIMEOUT)
+        # A window destroyed while xdotool walks the tree (a menu closing)
+        # cuts its search short with an X error; the answer is then incomplete.
+        if "X Error" not in result.stderr:
+            return [int(line) for line in result.stdout.split()]
+        time.sleep(0.02)
+    raise HarnessError("xdotool could not search the windows: " + result.stderr.strip())
 
 
 def wait_for_new_window(display, known, classname=None, name=None, timeout=DEFAULT_TIMEOUT):
@@ -476,6 +485,12 @@ def wait_for_new_window(display, known, classname=None, name=None, timeout=DEFAU
     if len(windows) != 1:
         raise HarnessError("expected one new window, found %r" % windows)
     return windows[0]
+
+
+def wait_for_window(display, classname=None, name=None, timeout=DEFAULT_TIMEOUT):
+    """The one visible window with that class (or title), once there is one;
+    unlike find_window, not thrown off by windows destroyed meanwhile."""
+    return wait_for_new_window(display, (), classname, name, timeout)
 
 
 def window_attributes(display, window):

@@ -1,0 +1,274 @@
+"""The gauge under the pointer: dragged anywhere it follows the pointer,
+with a window manager or without one; the screen's edges hide and show it;
+the right button opens its menu, with About, log off, shut down and the
+end of the program."""
+
+import os
+import time
+import unittest
+
+import harness
+
+TWIPS_PER_PIXEL = 15
+POSITION = (300, 300)
+SETTINGS = "[Kalupa]\r\nX=4500\r\nY=4500\r\n"
+# Places on the gauge: the margin left of the bars, which no text covers,
+# and the first row's caption.
+ON_WINDOW = (2, 27)
+ON_CAPTION = (20, 6)
+ABOUT_SIZE = (181, 43)
+ABOUT_OK = (127, 21, 49, 17)
+MIDDLE = (512, 384)
+# Long enough for dozens of the gauge's 10 ms looks at the pointer.
+SETTLE = 0.3
+
+
+def read_bytes(path):
+    with open(path, "rb") as source:
+        return source.read()
+
+
+class GaugeTest(unittest.TestCase):
+    window_manager = False
+
+    def setUp(self):
+        self.session = harness.Session(harness.options.binary, window_manager=self.window_manager).__enter__()
+        self.addCleanup(self.session.__exit__, None, None, None)
+        self.display = self.session.display
+        self.session.folder.write_text("Kalupa.ini", SETTINGS)
+        self.program = self.session.start()
+        self.window = self.session.find_window()
+        self.assertEqual(self.position(), POSITION)
+
+    def position(self):
+        geometry = harness.window_geometry(self.display, self.window)
+        return geometry.x, geometry.y
+
+    def wait_for_position(self, expected):
+        try:
+            harness.wait_until(lambda: self.position() == expected, timeout=5, what="the window at %r" % (expected,))
+        except harness.HarnessError:
+            pass
+        self.assertEqual(self.position(), expected)
+
+    def settings(self):
+        return read_bytes(self.session.folder.path("Kalupa.ini"))
+
+    def drag_and_check(self, where, travel):
+        start = self.position()
+        pressed = (start[0] + where[0], start[1] + where[1])
+        harness.drag(self.display, pressed, travel, release=False)
+        expected = (start[0] + travel[0], start[1] + travel[1])
+        try:
+            # While the button is still down.
+            self.wait_for_position(expected)
+        finally:
+            harness.xdotool(self.display, "mouseup", 1)
+        self.wait_for_position(expected)
+        # Let go, the pointer moves on alone.
+        harness.move_pointer(self.display, pressed[0] + travel[0] + 40, pressed[1] + travel[1] + 30)
+        time.sleep(SETTLE)
+        self.assertEqual(self.position(), expected)
+        return expected
+
+    def open_menu(self, where=ON_WINDOW):
+        left, top = self.position()
+        harness.move_pointer(self.display, left + where[0], top + where[1])
+        harness.xdotool(self.display, "click", 3)
+        return harness.wait_for_new_window(self.display, [self.window], classname="kalupa", timeout=5)
+
+    def wait_gone(self, window, what):
+        # Closed windows may be unmapped or destroyed.
+        harness.wait_until(lambda: window not in harness.visible_windows(self.display, classname="kalupa"),
+                           timeout=5, what=what)
+
+
+class DragWithWindowManager(GaugeTest):
+    window_manager = True
+
+    def test_window_moves_by_the_pointers_travel(self):
+        for where, travel in ((ON_WINDOW, (-120, -80)), (ON_CAPTION, (150, 95)), (ON_WINDOW, (37, -23))):
+            with self.subTest(where=where, travel=travel):
+                self.drag_and_check(where, travel)
+        self.assertTrue(self.program.running(), self.program.log_text())
+
+
+class DragWithoutWindowManager(GaugeTest):
+    def test_window_follows_the_pointer_while_the_button_is_held(self):
+        for where, travel in ((ON_WINDOW, (-120, -80)), (ON_CAPTION, (150, 95)), (ON_WINDOW, (37, -23))):
+            with self.subTest(where=where, travel=travel):
+                self.drag_and_check(where, travel)
+        self.assertTrue(self.program.running(), self.program.log_text())
+
+    def test_a_click_without_travel_leaves_the_window_where_it_is(self):
+        left, top = self.position()
+        harness.move_pointer(self.display, left + ON_WINDOW[0], top + ON_WINDOW[1])
+        harness.xdotool(self.display, "click", 1)
+        harness.move_pointer(self.display, left + 80, top + 90)
+        time.sleep(SETTLE)
+        self.assertEqual(self.position(), POSITION)
+
+
+class ScreenEdges(GaugeTest):
+    EDGES = ((0, 384), (1023, 384), (512, 0), (512, 767))
+
+    def wait_for_state(self, state):
+        harness.wait_until(lambda: harness.map_state(self.display, self.window) == state, timeout=5,
+                           what="the gauge's map state %s" % state)
+
+    def assert_state_stays(self, state):
+        time.sleep(SETTLE)
+        self.assertEqual(harness.map_state(self.display, self.window), state)
+
+    def check_hidden_and_shown_at_each_edge(self):
+        for edge in self.EDGES:
+            with self.subTest(edge=edge):
+                harness.move_pointer(self.display, *MIDDLE)
+                time.sleep(0.1)
+                harness.move_pointer(self.display, *edge)
+                self.wait_for_state("IsUnMapped")
+                self.assertEqual(harness.visible_windows(self.display, classname="kalupa"), [])
+                harness.move_pointer(self.display, *MIDDLE)
+                self.assert_state_stays("IsUnMapped")
+                harness.move_pointer(self.display, *edge)
+                self.wait_for_state("IsViewable")
+                self.assertEqual(harness.visible_windows(self.display, classname="kalupa"), [self.window])
+        self.assertEqual(self.position(), POSITION)
+        self.assertTrue(self.program.running(), self.program.log_text())
+
+    def test_each_edge_hides_the_gauge_and_the_next_visit_shows_it(self):
+        self.check_hidden_and_shown_at_each_edge()
+
+    def test_resting_on_or_moving_along_an_edge_toggles_once(self):
+        harness.move_pointer(self.display, *MIDDLE)
+        time.sleep(0.1)
+        harness.move_pointer(self.display, 0, 300)
+        self.wait_for_state("IsUnMapped")
+        self.assert_state_stays("IsUnMapped")
+        for point in ((0, 400), (0, 767), (500, 767), (1023, 767), (1023, 0)):
+            harness.move_pointer(self.display, *point)
+            time.sleep(0.05)
+        self.assert_state_stays("IsUnMapped")
+
+        harness.move_pointer(self.display, *MIDDLE)
+        time.sleep(0.1)
+        harness.move_pointer(self.display, 0, 300)
+        self.wait_for_state("IsViewable")
+        self.assert_state_stays("IsViewable")
+
+    def test_one_pixel_short_of_an_edge_is_no_edge(self):
+        for point in ((1, 384), (1022, 384), (512, 1), (512, 766), (1, 1), (1022, 766)):
+            with self.subTest(point=point):
+                harness.move_pointer(self.display, *MIDDLE)
+                time.sleep(0.05)
+                harness.move_pointer(self.display, *point)
+                self.assert_state_stays("IsViewable")
+
+
+class ScreenEdgesWithWindowManager(GaugeTest):
+    """The window manager withdraws and maps the gauge again, and puts it
+    back where it was."""
+    window_manager = True
+    EDGES = ScreenEdges.EDGES
+    wait_for_state = ScreenEdges.wait_for_state
+    assert_state_stays = ScreenEdges.assert_state_stays
+    check_hidden_and_shown_at_each_edge = ScreenEdges.check_hidden_and_shown_at_each_edge
+
+    def test_each_edge_hides_the_gauge_and_the_next_visit_shows_it(self):
+        self.check_hidden_and_shown_at_each_edge()
+
+
+class Menu(GaugeTest):
+    window_manager = True
+
+    def test_right_click_opens_a_menu_window_and_escape_closes_it(self):
+        for where in (ON_WINDOW, ON_CAPTION):
+            with self.subTest(where=where):
+                menu = self.open_menu(where)
+                self.assertEqual(harness.window_attributes(self.display, menu)["Override Redirect State"], "yes")
+                self.assertIn('"kalupa"', harness.window_property(self.display, menu, "WM_CLASS"))
+                harness.xdotool(self.display, "key", "Escape")
+                self.wait_gone(menu, "the menu to close")
+        self.assertTrue(self.program.running(), self.program.log_text())
+        self.assertEqual(self.settings(), SETTINGS.encode())
+
+    def open_about(self):
+        menu = self.open_menu()
+        harness.xdotool(self.display, "key", "a")
+        about = harness.wait_for_window(self.display, name="About...", timeout=5)
+        self.wait_gone(menu, "the menu to close")
+        geometry = harness.window_geometry(self.display, about)
+        self.assertEqual((geometry.width, geometry.height), ABOUT_SIZE)
+        return about, geometry
+
+    def test_about_opens_from_the_menu_and_ok_closes_it(self):
+        about, geometry = self.open_about()
+        left, top, width, height = ABOUT_OK
+        harness.move_pointer(self.display, geometry.x + left + width // 2, geometry.y + top + height // 2)
+        harness.xdotool(self.display, "click", 1)
+        harness.wait_until(lambda: not harness.visible_windows(self.display, name="About..."), timeout=5,
+                           what="the About box to close")
+        self.assertTrue(self.program.running(), self.program.log_text())
+        # And it opens again.
+        about, geometry = self.open_about()
+
+    def test_return_presses_the_about_boxs_ok(self):
+        self.open_about()
+        harness.xdotool(self.display, "key", "Return")
+        harness.wait_until(lambda: not harness.visible_windows(self.display, name="About..."), timeout=5,
+                           what="the About box to close")
+        self.assertTrue(self.program.running(), self.program.log_text())
+        self.assertEqual(self.settings(), SETTINGS.encode())
+
+    def test_the_last_item_saves_the_position_and_ends_with_status_0(self):
+        moved = self.drag_and_check(ON_WINDOW, (-100, 60))
+        self.open_menu()
+        harness.xdotool(self.display, "key", "e")
+        self.assertEqual(self.program.wait(timeout=5), 0, self.program.log_text())
+        self.assertEqual((harness.setting(self.session.folder, "X"), harness.setting(self.session.folder, "Y")),
+                         (str(moved[0] * TWIPS_PER_PIXEL), str(moved[1] * TWIPS_PER_PIXEL)))
+        self.assertEqual(harness.visible_windows(self.display, classname="kalupa"), [])
+
+    def question(self, key, title):
+        self.open_menu()
+        harness.xdotool(self.display, "key", key)
+        return harness.wait_for_window(self.display, name=title, timeout=5)
+
+    def test_no_to_shutting_down_leaves_everything_as_it_was(self):
+        for answer in ("n", "Escape"):
+            with self.subTest(answer=answer):
+                self.question("u", "Windows の終了")
+                harness.xdotool(self.display, "key", answer)
+                harness.wait_until(lambda: not harness.visible_windows(self.display, name="Windows の終了"),
+                                   timeout=5, what="the question to close")
+                time.sleep(SETTLE)
+                self.assertTrue(self.program.running(), self.program.log_text())
+                self.assertEqual(self.settings(), SETTINGS.encode())
+                self.assertEqual(harness.visible_windows(self.display, classname="kalupa"), [self.window])
+                # No message followed the answer.
+                self.assertEqual(harness.visible_windows(self.display, name="Kalupa"), [self.window])
+
+    def test_log_off_asks_first_and_tells_when_the_login_manager_cannot_be_reached(self):
+        # No: nothing happens.
+        self.question("l", "Windows のログオフ")
+        harness.xdotool(self.display, "key", "n")
+        harness.wait_until(lambda: not harness.visible_windows(self.display, name="Windows のログオフ"),
+                           timeout=5, what="the question to close")
+        time.sleep(SETTLE)
+        self.assertEqual(harness.visible_windows(self.display, name="Kalupa"), [self.window])
+
+        # Yes: the bus the harness gives leads nowhere, and the gauge says so.
+        self.question("l", "Windows のログオフ")
+        harness.xdotool(self.display, "key", "y")
+        message = harness.wait_for_new_window(self.display, [self.window], name="Kalupa", timeout=10)
+        self.assertEqual(harness.visible_windows(self.display, name="Windows のログオフ"), [])
+        harness.xdotool(self.display, "key", "Return")
+        self.wait_gone(message, "the message to close")
+        time.sleep(SETTLE)
+        self.assertTrue(self.program.running(), self.program.log_text())
+        self.assertEqual(self.settings(), SETTINGS.encode())
+        self.assertEqual(self.position(), POSITION)
+
+
+if __name__ == "__main__":
+    harness.main()
