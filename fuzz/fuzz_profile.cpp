@@ -12,8 +12,12 @@
 // every other key must read as it did. The process keeps the C locale, whose
 // bytes are the program's own, so the file-level functions convert nothing.
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -36,9 +40,51 @@ constexpr std::size_t kOtherPairLimit = 12;
 std::string folderPath;
 std::string filePath;
 
+// The folder holds the file and, after a write cut short, the writer's
+// temporary file beside it.
 void RemoveFolder() {
-    ::unlink(filePath.c_str());
+    if (DIR* folder = ::opendir(folderPath.c_str())) {
+        while (dirent* entry = ::readdir(folder))
+            if (std::string_view(entry->d_name) != "." && std::string_view(entry->d_name) != "..")
+                ::unlinkat(::dirfd(folder), entry->d_name, 0);
+        ::closedir(folder);
+    }
     ::rmdir(folderPath.c_str());
+}
+
+// libFuzzer ends a run that finds something with _Exit, past every exit
+// handler, and -minimize_crash does so once for each input it tries. A helper
+// process therefore removes the folder: it waits on a pipe whose other end
+// only the fuzzer holds, and the pipe closes however the fuzzer ends.
+void RemoveFolderWhenGone() {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+        std::atexit(RemoveFolder);
+        return;
+    }
+    pid_t helper = ::fork();
+    if (helper < 0) {
+        ::close(ends[0]);
+        ::close(ends[1]);
+        std::atexit(RemoveFolder);
+        return;
+    }
+    if (helper > 0) {
+        ::close(ends[0]);
+        return;
+    }
+    // An interrupt at the terminal reaches the whole group; the fuzzer's end
+    // of the pipe is what stops the helper.
+    std::signal(SIGINT, SIG_IGN);
+    std::signal(SIGHUP, SIG_IGN);
+    std::signal(SIGTERM, SIG_IGN);
+    ::close(ends[1]);
+    char byte = 0;
+    ssize_t count = 0;
+    do count = ::read(ends[0], &byte, 1);
+    while (count < 0 && errno == EINTR);
+    RemoveFolder();
+    ::_exit(0);
 }
 
 struct Pair {
@@ -301,7 +347,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     }
     folderPath = pattern;
     filePath = folderPath + "/fuzz.ini";
-    std::atexit(RemoveFolder);
+    RemoveFolderWhenGone();
     return 0;
 }
 
