@@ -30,13 +30,17 @@ class Persistence(unittest.TestCase):
         return tuple(harness.setting(session.folder, key) for key in ("X", "Y"))
 
     def move_by_drag(self, session, window):
-        """Drags the gauge by TRAVEL from its margin; where it ends up."""
+        """Drags the gauge by TRAVEL from its margin; where it ends up (within
+        a pixel of the travel: a window manager may round it)."""
         left, top = self.position(session, window)
         harness.drag(session.display, (left + 2, top + 27), TRAVEL)
         expected = (left + TRAVEL[0], top + TRAVEL[1])
-        harness.wait_until(lambda: self.position(session, window) == expected, timeout=5,
-                           what="the window to follow the drag to %r" % (expected,))
-        return expected
+
+        def near():
+            return all(abs(a - b) <= 1 for a, b in zip(self.position(session, window), expected))
+        harness.wait_until(near, timeout=5, what="the window to follow the drag to %r" % (expected,))
+        time.sleep(0.1)
+        return self.position(session, window)
 
     def test_first_start_without_settings_goes_to_0_88_of_the_screen(self):
         with self.session(window_manager=True) as session:

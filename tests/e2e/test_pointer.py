@@ -30,6 +30,9 @@ def read_bytes(path):
 
 class GaugeTest(unittest.TestCase):
     window_manager = False
+    # The program moves the window itself to the pixel; a window manager
+    # may round the pointer's travel by one.
+    drag_tolerance = 0
 
     def setUp(self):
         self.session = harness.Session(harness.options.binary, window_manager=self.window_manager).__enter__()
@@ -44,12 +47,18 @@ class GaugeTest(unittest.TestCase):
         geometry = harness.window_geometry(self.display, self.window)
         return geometry.x, geometry.y
 
+    def near(self, expected):
+        position = self.position()
+        return all(abs(a - b) <= self.drag_tolerance for a, b in zip(position, expected))
+
     def wait_for_position(self, expected):
+        """Where the window is once it is within drag_tolerance of expected."""
         try:
-            harness.wait_until(lambda: self.position() == expected, timeout=5, what="the window at %r" % (expected,))
+            harness.wait_until(lambda: self.near(expected), timeout=5, what="the window at %r" % (expected,))
         except harness.HarnessError:
             pass
-        self.assertEqual(self.position(), expected)
+        self.assertTrue(self.near(expected), "the window is at %r, not %r" % (self.position(), expected))
+        return self.position()
 
     def settings(self):
         return read_bytes(self.session.folder.path("Kalupa.ini"))
@@ -64,12 +73,12 @@ class GaugeTest(unittest.TestCase):
             self.wait_for_position(expected)
         finally:
             harness.xdotool(self.display, "mouseup", 1)
-        self.wait_for_position(expected)
+        reached = self.wait_for_position(expected)
         # Let go, the pointer moves on alone.
         harness.move_pointer(self.display, pressed[0] + travel[0] + 40, pressed[1] + travel[1] + 30)
         time.sleep(SETTLE)
-        self.assertEqual(self.position(), expected)
-        return expected
+        self.assertEqual(self.position(), reached)
+        return reached
 
     def open_menu(self, where=ON_WINDOW):
         left, top = self.position()
@@ -85,6 +94,7 @@ class GaugeTest(unittest.TestCase):
 
 class DragWithWindowManager(GaugeTest):
     window_manager = True
+    drag_tolerance = 1
 
     def test_window_moves_by_the_pointers_travel(self):
         for where, travel in ((ON_WINDOW, (-120, -80)), (ON_CAPTION, (150, 95)), (ON_WINDOW, (37, -23))):
@@ -180,6 +190,7 @@ class ScreenEdgesWithWindowManager(GaugeTest):
 
 class Menu(GaugeTest):
     window_manager = True
+    drag_tolerance = 1
 
     def test_right_click_opens_a_menu_window_and_escape_closes_it(self):
         for where in (ON_WINDOW, ON_CAPTION):
