@@ -243,6 +243,10 @@ class ScaledScreen(FaultTest):
     """With QT_SCALE_FACTOR the gauge keeps its layout in logical pixels: at
     2 everything is twice the size, to the device pixel."""
 
+    # The bars' top-left corners at scale 2, in device pixels.
+    BAR_LEFT = 8
+    BAR_TOPS = (16, 40, 64, 94)
+
     def gauge(self, scale):
         session = self.session()
         # 100 logical pixels from the top-left, so that the doubled window
@@ -289,14 +293,13 @@ class ScaledScreen(FaultTest):
         after = harness.run_probe(harness.options.probe, session.display)
         self.assertTrue(program.running(), program.log_text())
         failures = []
-        for row, top in enumerate(test_live_gauge.BAR_TOPS):
-            self.assertEqual(top * 2, (16, 40, 64, 94)[row])
-            shortest, longest = harness.bar_length_bounds(image, test_live_gauge.BAR_LEFT * 2, top * 2, height=8)
+        for row, top in enumerate(self.BAR_TOPS):
+            shortest, longest = harness.bar_length_bounds(image, self.BAR_LEFT, top, height=8)
             low = 2 * min(before[row], after[row]) - 2
             high = 2 * max(before[row], after[row]) + 2
             if longest - shortest > 12 or longest < low or shortest > high:
                 failures.append("%s bar at y %d is %d to %d pixels long, the readings %d and %d"
-                                % (test_live_gauge.ROWS[row], top * 2, shortest, longest, before[row], after[row]))
+                                % (test_live_gauge.ROWS[row], top, shortest, longest, before[row], after[row]))
         if failures:
             failures.append("screenshot " + self.keep(image, "bars"))
         self.assertEqual(failures, [])

@@ -43,15 +43,18 @@ class Persistence(unittest.TestCase):
         return self.position(session, window)
 
     def test_first_start_without_settings_goes_to_0_88_of_the_screen(self):
-        with self.session(window_manager=True) as session:
-            program = session.start()
-            window = session.find_window()
-            # 0.88 of 1024 x 768.
-            self.assertEqual(self.position(session, window), (901, 676))
-            self.assertIsNone(harness.read_profile(session.folder.path("Kalupa.ini")))
-            program.send_signal(signal.SIGTERM)
-            self.assertEqual(program.wait(), 0, program.log_text())
-            self.assertEqual(self.saved_position(session), (str(901 * 15), str(676 * 15)))
+        for window_manager in (False, True):
+            with self.subTest(window_manager=window_manager), self.session(window_manager=window_manager) as session:
+                program = session.start()
+                window = session.find_window()
+                # 0.88 of 1024 x 768.
+                self.assertEqual(self.position(session, window), (901, 676))
+                self.assertIsNone(harness.read_profile(session.folder.path("Kalupa.ini")))
+                time.sleep(0.3)
+                program.send_signal(signal.SIGTERM)
+                self.assertEqual(program.wait(), 0, program.log_text())
+                self.assertEqual(self.saved_position(session),
+                                 (str(901 * TWIPS_PER_PIXEL), str(676 * TWIPS_PER_PIXEL)))
 
     def test_position_survives_the_session_ending_the_program_and_a_restart(self):
         for number in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
