@@ -1,17 +1,20 @@
 #include "platform/qt/qt_window.h"
 
+#include <xcb/xcb.h>
+
 #include <QCloseEvent>
 #include <QCursor>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QStyleHints>
 #include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QStyleHints>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/qt/folder_file_list.h"
 #include "platform/qt/qt_controls.h"
@@ -116,11 +119,11 @@ void QtShape::Paint(QPainter& painter) const {
     int width = std::min(width_, surface_.width());
     if (width <= 0 || style_.box.height <= 0) return;
     QRect box(style_.box.left, style_.box.top, width, style_.box.height);
-    painter.fillRect(box, ToQColor(style_.fillColor));
-    // The one-pixel border lies inside the bar's extent.
-    painter.setPen(ToQColor(style_.borderColor));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(box.adjusted(0, 0, -1, -1));
+    // The one-pixel border lies inside the bar's extent. Filled rather than
+    // stroked, it stays on the bar's own pixels at any scale.
+    painter.fillRect(box, ToQColor(style_.borderColor));
+    QRect inside = box.adjusted(1, 1, -1, -1);
+    if (!inside.isEmpty()) painter.fillRect(inside, ToQColor(style_.fillColor));
 }
 
 WindowSurface::WindowSurface(QtWindow& owner, Qt::WindowFlags flags) : QWidget(nullptr, flags), owner_(owner) {
@@ -289,9 +292,28 @@ void QtWindow::Move(double left, double top, double width, double height) {
     surface_->resize(toSize(width), toSize(height));
 }
 
-float QtWindow::Left() const { return static_cast<float>(surface_->pos().x()) * kTwipsPerPixel; }
+QPoint QtWindow::Position() const {
+    // A window manager that frames the window may leave the toolkit's idea of
+    // its place behind, so where the X server can tell, it is asked.
+    xcb_connection_t* connection = toolkit_.XcbConnection();
+    if (!connection || !surface_->testAttribute(Qt::WA_WState_Created)) return surface_->pos();
+    auto window = static_cast<xcb_window_t>(surface_->winId());
+    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    if (xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr)) {
+        root = tree->root;
+        std::free(tree);
+    }
+    xcb_translate_coordinates_reply_t* place = xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, window, root, 0, 0), nullptr);
+    if (!place) return surface_->pos();
+    QPoint devicePosition(place->dst_x, place->dst_y);
+    std::free(place);
+    return devicePosition / surface_->devicePixelRatioF();
+}
 
-float QtWindow::Top() const { return static_cast<float>(surface_->pos().y()) * kTwipsPerPixel; }
+float QtWindow::Left() const { return static_cast<float>(Position().x()) * kTwipsPerPixel; }
+
+float QtWindow::Top() const { return static_cast<float>(Position().y()) * kTwipsPerPixel; }
 
 bool QtWindow::SetPicture(const std::string& path) {
     QString file = QString::fromStdString(path);

@@ -120,6 +120,8 @@ private:
 
     void PaintContents(QPainter& painter);
     void EnsureCreated();
+    // The window's top-left in logical pixels of the screen.
+    QPoint Position() const;
 
     QtToolkit& toolkit_;
     WindowStyle style_;

@@ -296,6 +296,8 @@ TEST(QtToolkitFacts, DirFindsOrdinaryFilesOnly) {
 }  // namespace kalupa
 
 int main(int argc, char** argv) {
+    // The widgets are drawn off the screen, with or without a display around.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     kalupa::QtToolkit qt(argc, argv);
     kalupa::toolkit = &qt;
