@@ -185,8 +185,17 @@ std::string FormatGrouped(double value, std::string_view separator) {
     if (!std::isfinite(value)) return "";
     double whole = std::round(value);
     if (whole == 0) return "";
+    // Written 100 times a second: whole numbers in the 64-bit range go through
+    // to_chars, larger ones through printf.
     char digits[400];
-    int length = std::snprintf(digits, sizeof digits, "%.0f", std::fabs(whole));
+    int length = 0;
+    double magnitude = std::fabs(whole);
+    if (magnitude < 9e18) {
+        length = static_cast<int>(
+            std::to_chars(digits, digits + sizeof digits, static_cast<std::int64_t>(magnitude)).ptr - digits);
+    } else {
+        length = std::snprintf(digits, sizeof digits, "%.0f", magnitude);
+    }
     std::string text;
     text.reserve(length + (length / 3) * separator.size() + 1);
     if (whole < 0) text += '-';
