@@ -6,10 +6,6 @@
 namespace kalupa {
 namespace {
 
-constexpr PixelRect FromTwips(int left, int top, int width, int height) {
-    return {left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel, height / kTwipsPerPixel};
-}
-
 WindowStyle AboutWindowStyle() {
     WindowStyle style;
     style.caption = "About...";
@@ -32,10 +28,10 @@ void Form2::Show(Window& owner) {
     if (!IsOpen()) {
         window_ = toolkit_.CreateWindow(AboutWindowStyle());
         Label1 = &window_->AddLabel(
-            0, {FromTwips(120, 45, 2535, 255), "", 0x00FF8080, Alignment::Left, Font{"Arial", 9.75, true}, true});
-        Label2 = &window_->AddLabel(0, {FromTwips(120, 345, 1695, 255), KALUPA_BUILD_NOTE, 0x000000FF,
+            0, {PixelsFromTwips(120, 45, 2535, 255), "", 0x00FF8080, Alignment::Left, Font{"Arial", 9.75, true}, true});
+        Label2 = &window_->AddLabel(0, {PixelsFromTwips(120, 345, 1695, 255), KALUPA_BUILD_NOTE, 0x000000FF,
                                         Alignment::Left, Font{"Arial", 8.25, false}, true});
-        Command1 = &window_->AddButton({FromTwips(1905, 315, 735, 255), "OK", Font{"Arial", 9, false}});
+        Command1 = &window_->AddButton({PixelsFromTwips(1905, 315, 735, 255), "OK", Font{"Arial", 9, false}});
         Command1->OnClick = [this] { Unload(); };
         Load();
     }

@@ -8,11 +8,6 @@ constexpr Color kValueDesignColor = 0x00FFC0C0;
 constexpr Color kBarFillColor = 0x00FF8080;
 constexpr Color kBarBorderColor = 0x00FFC0C0;
 
-// The layout in twips, converted to the window's pixels at 15 twips a pixel.
-constexpr PixelRect FromTwips(int left, int top, int width, int height) {
-    return {left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel, height / kTwipsPerPixel};
-}
-
 struct RowLayout {
     const char* caption;
     PixelRect captionBox;
@@ -21,11 +16,16 @@ struct RowLayout {
     PixelRect barBox;
 };
 
+// Positions and sizes in twips, as the layout was drawn.
 constexpr std::array<RowLayout, 4> kRows{{
-    {"SYSTEM", FromTwips(75, 0, 690, 255), FromTwips(1230, 0, 375, 255), "xx%", FromTwips(60, 120, 1500, 60)},
-    {"GDI", FromTwips(75, 180, 375, 255), FromTwips(1230, 180, 375, 255), "xx%", FromTwips(60, 300, 1500, 60)},
-    {"USER", FromTwips(75, 360, 495, 255), FromTwips(1230, 360, 375, 255), "xx%", FromTwips(60, 480, 1500, 60)},
-    {"Memory", FromTwips(75, 585, 615, 255), FromTwips(720, 585, 885, 255), "xxKB", FromTwips(60, 705, 1500, 60)},
+    {"SYSTEM", PixelsFromTwips(75, 0, 690, 255), PixelsFromTwips(1230, 0, 375, 255), "xx%",
+     PixelsFromTwips(60, 120, 1500, 60)},
+    {"GDI", PixelsFromTwips(75, 180, 375, 255), PixelsFromTwips(1230, 180, 375, 255), "xx%",
+     PixelsFromTwips(60, 300, 1500, 60)},
+    {"USER", PixelsFromTwips(75, 360, 495, 255), PixelsFromTwips(1230, 360, 375, 255), "xx%",
+     PixelsFromTwips(60, 480, 1500, 60)},
+    {"Memory", PixelsFromTwips(75, 585, 615, 255), PixelsFromTwips(720, 585, 885, 255), "xxKB",
+     PixelsFromTwips(60, 705, 1500, 60)},
 }};
 
 WindowStyle GaugeWindowStyle() {

@@ -24,6 +24,11 @@ struct PixelRect {
     int height = 0;
 };
 
+// A layout box given in twips, in the window's pixels.
+constexpr PixelRect PixelsFromTwips(int left, int top, int width, int height) {
+    return {left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel, height / kTwipsPerPixel};
+}
+
 enum class Alignment { Left, Right };
 
 struct Font {

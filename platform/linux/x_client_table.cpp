@@ -7,8 +7,6 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/linux/x_connection.h"
-
 namespace kalupa {
 namespace {
 
@@ -47,28 +45,14 @@ XClientTable::XClientTable(xcb_connection_t* connection) {
 
 XClientTable::~XClientTable() {
     if (connection_ == nullptr) return;
-    for (int caller = 0; caller < kCallers; ++caller)
-        if (hasPending_[caller]) xcb_discard_reply(connection_, pending_[caller]);
+    for (QuestionInFlight& question : questions_) question.Discard(connection_);
 }
 
 std::int32_t XClientTable::FreePercent(int caller) {
     if (connection_ == nullptr || caller < 0 || caller >= kCallers) return kUnknown;
-    if (!hasPending_[caller]) {
-        pending_[caller] = xcb_res_query_clients(connection_).sequence;
-        hasPending_[caller] = true;
-    }
-    unsigned int answered = pending_[caller];
-    // The next question is queued before the last answer is read, so that it
-    // is answered by the time this caller asks again. It goes out with the
-    // connection's next flush, which the tick's pointer reading makes; where
-    // nothing flushes, waiting for its answer sends it.
-    pending_[caller] = xcb_res_query_clients(connection_).sequence;
-    return Answer(answered);
-}
-
-std::int32_t XClientTable::Answer(unsigned int sequence) {
     std::unique_ptr<xcb_res_query_clients_reply_t, FreeReply> reply(
-        static_cast<xcb_res_query_clients_reply_t*>(TakeReply(connection_, sequence)));
+        static_cast<xcb_res_query_clients_reply_t*>(questions_[caller].Ask(
+            connection_, [this] { return xcb_res_query_clients(connection_).sequence; })));
     if (reply == nullptr) return kUnknown;
     const std::int64_t size = tableSize_;
     const std::int64_t clients = reply->num_clients;

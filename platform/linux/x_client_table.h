@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/linux/x_connection.h"
+
 struct xcb_connection_t;
 
 namespace kalupa {
@@ -16,12 +18,7 @@ int ClientTableSize(std::uint32_t resourceIdMask);
 // The percent of the X server's client table still free: the display
 // server's counterpart of a resource heap, filled by every program that
 // connects. Clients are counted with the X-Resource extension.
-//
-// A round trip to the server 100 times a second would cost the gauge more than
-// everything else it does, most of it in waiting for the answer. So every call
-// asks the server afresh and takes the answer to the question the same caller
-// asked at its previous call (one tick ago), which has come in meanwhile; only
-// the first call of a caller, or an answer that is late, is waited for.
+// The question is kept in flight, one for each caller (see QuestionInFlight).
 class XClientTable {
 public:
     // Callers that ask independently, each with its own question in flight.
@@ -39,12 +36,9 @@ public:
     std::int32_t FreePercent(int caller = 0);
 
 private:
-    std::int32_t Answer(unsigned int sequence);
-
     xcb_connection_t* connection_ = nullptr;
     int tableSize_ = 0;
-    unsigned int pending_[kCallers] = {};
-    bool hasPending_[kCallers] = {};
+    QuestionInFlight questions_[kCallers];
 };
 
 }  // namespace kalupa

@@ -10,9 +10,24 @@ namespace kalupa {
 void* TakeReply(xcb_connection_t* connection, unsigned int sequence) {
     void* reply = nullptr;
     xcb_generic_error_t* error = nullptr;
-    if (!xcb_poll_for_reply(connection, sequence, &reply, &error)) reply = xcb_wait_for_reply(connection, sequence, &error);
+    if (!xcb_poll_for_reply(connection, sequence, &reply, &error)) {
+        reply = xcb_wait_for_reply(connection, sequence, &error);
+    }
     std::free(error);
     return reply;
+}
+
+unsigned RootOf(xcb_connection_t* connection, unsigned window) {
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+    if (!tree) return 0;
+    unsigned root = tree->root;
+    std::free(tree);
+    return root;
+}
+
+void QuestionInFlight::Discard(xcb_connection_t* connection) {
+    if (inFlight_) xcb_discard_reply(connection, sequence_);
+    inFlight_ = false;
 }
 
 XConnection::XConnection() {

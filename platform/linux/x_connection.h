@@ -9,6 +9,36 @@ namespace kalupa {
 // failed or the connection is gone; the caller frees it with std::free.
 void* TakeReply(xcb_connection_t* connection, unsigned int sequence);
 
+// The root window of the screen a window is on; 0 when the server cannot say.
+unsigned RootOf(xcb_connection_t* connection, unsigned window);
+
+// A question put to the X server every tick. Waiting for each answer would
+// cost more than the rest of the tick, so every call puts the question afresh
+// and takes the answer to the one put at the previous call, which has come in
+// meanwhile; only the first call waits. An answer is one call (10 ms) old.
+class QuestionInFlight {
+public:
+    // send queues the question and gives its sequence number. The new
+    // question goes out with the connection's next flush; where nothing
+    // flushes, waiting for its answer at the next call sends it.
+    template <typename Send>
+    void* Ask(xcb_connection_t* connection, Send send) {
+        if (!inFlight_) {
+            sequence_ = send();
+            inFlight_ = true;
+        }
+        unsigned int answered = sequence_;
+        sequence_ = send();
+        return TakeReply(connection, answered);
+    }
+    // Drops the answer still to come.
+    void Discard(xcb_connection_t* connection);
+
+private:
+    unsigned int sequence_ = 0;
+    bool inFlight_ = false;
+};
+
 // The gauge's own connection to the X server named by $DISPLAY, for the
 // figures it asks of the server every tick. Apart from the toolkit's, so that
 // the answers never wake the toolkit's event reader. Null where there is no

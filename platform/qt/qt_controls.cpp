@@ -15,7 +15,8 @@ QFont ToQFont(const Font& font) {
     return qfont;
 }
 
-QtButton::QtButton(QWidget& parent, const ButtonStyle& style) : button_(QString::fromStdString(style.caption), &parent) {
+QtButton::QtButton(QWidget& parent, const ButtonStyle& style)
+    : button_(QString::fromStdString(style.caption), &parent) {
     button_.setGeometry(style.box.left, style.box.top, style.box.width, style.box.height);
     button_.setFont(ToQFont(style.font));
     button_.setDefault(true);

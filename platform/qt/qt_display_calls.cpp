@@ -23,7 +23,7 @@ QtDisplayCalls::QtDisplayCalls(const XConnection& connection)
 }
 
 QtDisplayCalls::~QtDisplayCalls() {
-    if (connection_ && hasPendingPointer_) xcb_discard_reply(connection_, pendingPointer_);
+    if (connection_) pointer_.Discard(connection_);
 }
 
 std::int32_t QtDisplayCalls::GetCursorPos(Point& position) {
@@ -32,14 +32,10 @@ std::int32_t QtDisplayCalls::GetCursorPos(Point& position) {
         position = {pointer.x(), pointer.y()};
         return 1;
     }
-    if (!hasPendingPointer_) {
-        pendingPointer_ = xcb_query_pointer(connection_, root_).sequence;
-        hasPendingPointer_ = true;
-    }
-    unsigned int answered = pendingPointer_;
-    pendingPointer_ = xcb_query_pointer(connection_, root_).sequence;
+    auto* reply = static_cast<xcb_query_pointer_reply_t*>(
+        pointer_.Ask(connection_, [this] { return xcb_query_pointer(connection_, root_).sequence; }));
+    // One write a tick sends the pointer's question and every other one the tick queued.
     xcb_flush(connection_);
-    auto* reply = static_cast<xcb_query_pointer_reply_t*>(TakeReply(connection_, answered));
     if (!reply) return 0;
     position = {reply->root_x, reply->root_y};
     std::free(reply);

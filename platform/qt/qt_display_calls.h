@@ -1,21 +1,19 @@
 #pragma once
 
 #include "platform/display_calls.h"
+#include "platform/linux/x_connection.h"
 
 struct xcb_connection_t;
 
 namespace kalupa {
-
-class XConnection;
 
 // The display calls. The pointer and the screen are in device pixels of the
 // whole X screen (the root window), so the seam between two monitors is not
 // an edge and both figures share one scale. They are asked on the gauge's own
 // X connection; window calls go through the toolkit.
 //
-// The pointer is read every tick. Waiting for the server's answer each time
-// would cost more than the rest of the tick, so every call asks afresh and
-// takes the answer to the previous call's question, 10 ms old.
+// The pointer is read every tick, with its question kept in flight (see
+// QuestionInFlight): the position is 10 ms old.
 class QtDisplayCalls final : public DisplayCalls {
 public:
     // Without an X connection (the offscreen platform) the toolkit's own
@@ -37,8 +35,7 @@ private:
     unsigned root_ = 0;
     int rootWidth_ = 0;
     int rootHeight_ = 0;
-    unsigned int pendingPointer_ = 0;
-    bool hasPendingPointer_ = false;
+    QuestionInFlight pointer_;
 };
 
 }  // namespace kalupa

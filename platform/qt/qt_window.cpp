@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/linux/x_connection.h"
 #include "platform/qt/folder_file_list.h"
 #include "platform/qt/qt_controls.h"
 #include "platform/qt/qt_toolkit.h"
@@ -163,7 +164,8 @@ void WindowSurface::mouseMoveEvent(QMouseEvent* event) {
             return;
         }
         if ((global - owner_.moveStart_).manhattanLength() < QGuiApplication::styleHints()->startDragDistance()) return;
-        if (AskWindowManagerToMove(*this, owner_.moveStart_ * devicePixelRatioF())) {
+        QPoint pressed = owner_.moveStart_ * devicePixelRatioF();
+        if (AskWindowManagerToMove(owner_.toolkit_.XcbConnection(), *this, pressed)) {
             owner_.moveState_ = MoveState::None;
             return;
         }
@@ -298,11 +300,8 @@ QPoint QtWindow::Position() const {
     xcb_connection_t* connection = toolkit_.XcbConnection();
     if (!connection || !surface_->testAttribute(Qt::WA_WState_Created)) return surface_->pos();
     auto window = static_cast<xcb_window_t>(surface_->winId());
-    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    if (xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr)) {
-        root = tree->root;
-        std::free(tree);
-    }
+    xcb_window_t root = RootOf(connection, window);
+    if (root == 0) return surface_->pos();
     xcb_translate_coordinates_reply_t* place = xcb_translate_coordinates_reply(
         connection, xcb_translate_coordinates(connection, window, root, 0, 0), nullptr);
     if (!place) return surface_->pos();

@@ -9,9 +9,6 @@
 
 #include "platform/window_toolkit.h"
 
-class QPushButton;
-class QTimer;
-
 namespace kalupa {
 
 class QtToolkit;

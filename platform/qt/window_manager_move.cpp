@@ -2,10 +2,11 @@
 
 #include <xcb/xcb.h>
 
-#include <QGuiApplication>
 #include <QWidget>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/linux/x_connection.h"
 
 namespace kalupa {
 namespace {
@@ -37,15 +38,11 @@ bool Supported(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t suppo
 
 }  // namespace
 
-bool AskWindowManagerToMove(QWidget& window, QPoint pressPosition) {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+bool AskWindowManagerToMove(xcb_connection_t* connection, QWidget& window, QPoint pressPosition) {
     if (!connection) return false;
     auto windowId = static_cast<xcb_window_t>(window.winId());
-    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, windowId), nullptr);
-    if (!tree) return false;
-    xcb_window_t root = tree->root;
-    std::free(tree);
+    xcb_window_t root = RootOf(connection, windowId);
+    if (root == 0) return false;
 
     xcb_atom_t supported = Atom(connection, "_NET_SUPPORTED");
     xcb_atom_t moveResize = Atom(connection, "_NET_WM_MOVERESIZE");

@@ -3,6 +3,7 @@
 #include <QPoint>
 
 class QWidget;
+struct xcb_connection_t;
 
 namespace kalupa {
 
@@ -10,7 +11,8 @@ namespace kalupa {
 // button is released, as if its title bar had been pressed at pressPosition
 // (root-window pixels). Giving the press position rather than where the pointer
 // is now keeps the pressed point under the pointer for the whole move. False
-// where no window manager offers moves (a bare X server).
-bool AskWindowManagerToMove(QWidget& window, QPoint pressPosition);
+// where no window manager offers moves (a bare X server) or there is no X
+// connection.
+bool AskWindowManagerToMove(xcb_connection_t* connection, QWidget& window, QPoint pressPosition);
 
 }  // namespace kalupa
