@@ -51,26 +51,35 @@ xcb_connection_t* ConnectToDisplay() {
     return connection;
 }
 
-void TickOnFakeToolkit(benchmark::State& state) {
-    xcb_connection_t* connection = ConnectToDisplay();
+// The real Linux services, with the pointer held still and no login manager.
+struct RealServices {
+    RealServices() : connection(ConnectToDisplay()), services(connection, display, login) {}
+    ~RealServices() {
+        if (connection) xcb_disconnect(connection);
+    }
+    const char* Label() const { return connection ? "GDI from the X server" : "no X server: GDI not read"; }
+
+    xcb_connection_t* connection;
     StillDisplay display;
     NoLoginManager login;
-    LinuxServices services(connection, display, login);
+    LinuxServices services;
+};
+
+void TickOnFakeToolkit(benchmark::State& state) {
+    RealServices real;
+    LinuxServices& services = real.services;
     testing::FakeToolkit toolkit;
     Form1 form(services, toolkit);
     form.LoadColorInfo("");
     for (auto _ : state) form.Tick();
-    state.SetLabel(connection ? "GDI from the X server" : "no X server: GDI not read");
-    if (connection) xcb_disconnect(connection);
+    state.SetLabel(real.Label());
 }
 BENCHMARK(TickOnFakeToolkit);
 
 // Each operating-system figure on its own, to see where a tick's time goes.
 void OneReading(benchmark::State& state) {
-    xcb_connection_t* connection = ConnectToDisplay();
-    StillDisplay display;
-    NoLoginManager login;
-    LinuxServices services(connection, display, login);
+    RealServices real;
+    LinuxServices& services = real.services;
     auto kind = static_cast<int>(state.range(0));
     MemoryStatus status{};
     for (auto _ : state) {
@@ -79,16 +88,12 @@ void OneReading(benchmark::State& state) {
     }
     static const char* const names[] = {"System", "GDI", "USER", "memory"};
     state.SetLabel(names[kind]);
-    if (connection) xcb_disconnect(connection);
 }
 BENCHMARK(OneReading)->DenseRange(0, 3);
 
 void TickOnQtOffscreen(benchmark::State& state) {
-    xcb_connection_t* connection = ConnectToDisplay();
-    StillDisplay display;
-    NoLoginManager login;
-    LinuxServices services(connection, display, login);
-    Form1 form(services, *qtToolkit);
+    RealServices real;
+    Form1 form(real.services, *qtToolkit);
     form.LoadColorInfo("");
     form.window().Move(0, 0, 1665, 825);
     form.window().Show();
@@ -98,8 +103,7 @@ void TickOnQtOffscreen(benchmark::State& state) {
         // Delivers the repaint of what the tick changed.
         QCoreApplication::processEvents();
     }
-    state.SetLabel(connection ? "GDI from the X server" : "no X server: GDI not read");
-    if (connection) xcb_disconnect(connection);
+    state.SetLabel(real.Label());
 }
 BENCHMARK(TickOnQtOffscreen);
 
