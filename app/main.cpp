@@ -1,6 +1,6 @@
 #include "gauge/form1.h"
 #include "platform/linux/linux_services.h"
-#include "platform/linux/x_connection.h"
+#include "platform/x11/x_connection.h"
 #include "platform/login/dbus_login_manager.h"
 #include "platform/qt/qt_display_calls.h"
 #include "platform/qt/qt_toolkit.h"

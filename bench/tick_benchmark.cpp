@@ -12,7 +12,7 @@
 #include "platform/login/login_manager.h"
 #include "platform/qt/qt_display_calls.h"
 #include "platform/qt/qt_toolkit.h"
-#include "tests/fakes/fake_toolkit.h"
+#include "tests/support/fake_toolkit.h"
 
 namespace kalupa {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/window_toolkit.h"
+#include "platform/units.h"
 
 namespace kalupa {
 

@@ -6,7 +6,7 @@
 #include "platform/linux/meminfo.h"
 #include "platform/linux/task_limit.h"
 #include "platform/linux/user_name.h"
-#include "platform/linux/x_client_table.h"
+#include "platform/x11/x_client_table.h"
 #include "platform/login/login_manager.h"
 #include "platform/profile/profile_file.h"
 

@@ -208,10 +208,10 @@ std::int32_t WriteProfileString(std::string_view section, std::string_view key, 
     std::optional<std::string> localeKey = Utf8ToLocaleBytes(key, codeset);
     std::optional<std::string> localeValue = Utf8ToLocaleBytes(value, codeset);
     if (!localeSection || !localeKey || !localeValue) return 0;
-    std::optional<FileToReplace> file = ReadFileToReplace(path, kMaxProfileFileBytes);
-    if (!file) return 0;
-    std::string updated = UpdateProfileText(file->text, *localeSection, *localeKey, *localeValue);
-    return ReplaceFile(*file, updated) ? 1 : 0;
+    const bool written = RewriteSmallFile(path, kMaxProfileFileBytes, [&](std::string_view text) {
+        return UpdateProfileText(text, *localeSection, *localeKey, *localeValue);
+    });
+    return written ? 1 : 0;
 }
 
 }  // namespace kalupa

@@ -1,49 +1,29 @@
 #include "platform/qt/qt_display_calls.h"
 
-#include <xcb/xcb.h>
-
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
-#include <cstdlib>
 
-#include "platform/linux/x_connection.h"
 #include "platform/qt/qt_window.h"
 
 namespace kalupa {
 
 QtDisplayCalls::QtDisplayCalls(const XConnection& connection)
-    : connection_(connection.get()),
-      root_(connection.Root()),
-      rootWidth_(connection.RootWidth()),
-      rootHeight_(connection.RootHeight()) {
-    if (root_ == 0) connection_ = nullptr;
-}
-
-QtDisplayCalls::~QtDisplayCalls() {
-    if (connection_) pointer_.Discard(connection_);
-}
+    : pointer_(connection), rootWidth_(connection.RootWidth()), rootHeight_(connection.RootHeight()) {}
 
 std::int32_t QtDisplayCalls::GetCursorPos(Point& position) {
-    if (!connection_) {
+    if (!pointer_.Available()) {
         QPoint pointer = QCursor::pos();
         position = {pointer.x(), pointer.y()};
         return 1;
     }
-    auto* reply = static_cast<xcb_query_pointer_reply_t*>(
-        pointer_.Ask(connection_, [this] { return xcb_query_pointer(connection_, root_).sequence; }));
-    // One write a tick sends the pointer's question and every other one the tick queued.
-    xcb_flush(connection_);
-    if (!reply) return 0;
-    position = {reply->root_x, reply->root_y};
-    std::free(reply);
-    return 1;
+    return pointer_.Read(position) ? 1 : 0;
 }
 
 std::int32_t QtDisplayCalls::GetSystemMetrics(std::int32_t index) {
-    if (!connection_ || root_ == 0) {
+    if (!pointer_.Available()) {
         QScreen* screen = QGuiApplication::primaryScreen();
         QRect desktop = screen ? screen->virtualGeometry() : QRect();
         return index == SM_CXSCREEN ? desktop.width() : index == SM_CYSCREEN ? desktop.height() : 0;

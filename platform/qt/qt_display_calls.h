@@ -1,9 +1,8 @@
 #pragma once
 
 #include "platform/display_calls.h"
-#include "platform/linux/x_connection.h"
-
-struct xcb_connection_t;
+#include "platform/x11/x_connection.h"
+#include "platform/x11/x_pointer.h"
 
 namespace kalupa {
 
@@ -11,16 +10,11 @@ namespace kalupa {
 // whole X screen (the root window), so the seam between two monitors is not
 // an edge and both figures share one scale. They are asked on the gauge's own
 // X connection; window calls go through the toolkit.
-//
-// The pointer is read every tick, with its question kept in flight (see
-// QuestionInFlight): the position is 10 ms old.
 class QtDisplayCalls final : public DisplayCalls {
 public:
     // Without an X connection (the offscreen platform) the toolkit's own
-    // pointer and screen are used. Each pointer reading flushes the
-    // connection, sending every question the tick has queued in one write.
+    // pointer and screen are used.
     explicit QtDisplayCalls(const XConnection& connection);
-    ~QtDisplayCalls() override;
 
     std::int32_t GetCursorPos(Point& position) override;
     std::int32_t GetSystemMetrics(std::int32_t index) override;
@@ -31,11 +25,9 @@ public:
                               std::int32_t lParam) override;
 
 private:
-    xcb_connection_t* connection_;
-    unsigned root_ = 0;
+    XPointer pointer_;
     int rootWidth_ = 0;
     int rootHeight_ = 0;
-    QuestionInFlight pointer_;
 };
 
 }  // namespace kalupa

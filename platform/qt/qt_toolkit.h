@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/qt/instance_lock.h"
+#include "platform/linux/instance_lock.h"
 #include "platform/window_toolkit.h"
 
 struct xcb_connection_t;

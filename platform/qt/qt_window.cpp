@@ -1,7 +1,5 @@
 #include "platform/qt/qt_window.h"
 
-#include <xcb/xcb.h>
-
 #include <QCloseEvent>
 #include <QCursor>
 #include <QFileInfo>
@@ -16,11 +14,11 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/linux/x_connection.h"
-#include "platform/qt/folder_file_list.h"
+#include "platform/linux/folder_file_list.h"
 #include "platform/qt/qt_controls.h"
 #include "platform/qt/qt_toolkit.h"
-#include "platform/qt/window_manager_move.h"
+#include "platform/x11/window_manager_move.h"
+#include "platform/x11/x_connection.h"
 
 namespace kalupa {
 namespace {
@@ -165,7 +163,8 @@ void WindowSurface::mouseMoveEvent(QMouseEvent* event) {
         }
         if ((global - owner_.moveStart_).manhattanLength() < QGuiApplication::styleHints()->startDragDistance()) return;
         QPoint pressed = owner_.moveStart_ * devicePixelRatioF();
-        if (AskWindowManagerToMove(owner_.toolkit_.XcbConnection(), *this, pressed)) {
+        if (AskWindowManagerToMove(owner_.toolkit_.XcbConnection(), static_cast<unsigned>(winId()), pressed.x(),
+                                   pressed.y())) {
             owner_.moveState_ = MoveState::None;
             return;
         }
@@ -298,16 +297,13 @@ QPoint QtWindow::Position() const {
     // A window manager that frames the window may leave the toolkit's idea of
     // its place behind, so where the X server can tell, it is asked.
     xcb_connection_t* connection = toolkit_.XcbConnection();
-    if (!connection || !surface_->testAttribute(Qt::WA_WState_Created)) return surface_->pos();
-    auto window = static_cast<xcb_window_t>(surface_->winId());
-    xcb_window_t root = RootOf(connection, window);
-    if (root == 0) return surface_->pos();
-    xcb_translate_coordinates_reply_t* place = xcb_translate_coordinates_reply(
-        connection, xcb_translate_coordinates(connection, window, root, 0, 0), nullptr);
-    if (!place) return surface_->pos();
-    QPoint devicePosition(place->dst_x, place->dst_y);
-    std::free(place);
-    return devicePosition / surface_->devicePixelRatioF();
+    int x = 0;
+    int y = 0;
+    if (!connection || !surface_->testAttribute(Qt::WA_WState_Created) ||
+        !PositionOnRoot(connection, static_cast<unsigned>(surface_->winId()), x, y)) {
+        return surface_->pos();
+    }
+    return QPoint(x, y) / surface_->devicePixelRatioF();
 }
 
 float QtWindow::Left() const { return static_cast<float>(Position().x()) * kTwipsPerPixel; }

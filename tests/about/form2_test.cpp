@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/fakes/fake_services.h"
-#include "tests/fakes/fake_toolkit.h"
+#include "tests/support/fake_services.h"
+#include "tests/support/fake_toolkit.h"
 
 namespace kalupa::testing {
 namespace {

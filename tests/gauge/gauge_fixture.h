@@ -8,8 +8,8 @@
 #include <string>
 
 #include "gauge/form1.h"
-#include "tests/fakes/fake_services.h"
-#include "tests/fakes/fake_toolkit.h"
+#include "tests/support/fake_services.h"
+#include "tests/support/fake_toolkit.h"
 
 namespace kalupa::testing {
 

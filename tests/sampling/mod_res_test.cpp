@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/fakes/fake_services.h"
+#include "tests/support/fake_services.h"
 
 namespace kalupa {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/fakes/fake_services.h"
-#include "tests/platform/profile/temporary_folder.h"
+#include "tests/support/fake_services.h"
+#include "tests/support/temporary_folder.h"
 
 namespace kalupa {
 namespace {

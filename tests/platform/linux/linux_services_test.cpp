@@ -12,7 +12,7 @@
 
 #include "platform/linux/user_name.h"
 #include "platform/login/login_manager.h"
-#include "tests/platform/linux/xvfb_server.h"
+#include "tests/support/xvfb_server.h"
 
 namespace kalupa {
 namespace testing {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/profile/profile_file.h"
-#include "tests/platform/profile/temporary_folder.h"
+#include "tests/support/temporary_folder.h"
 
 namespace kalupa {
 namespace {

@@ -10,30 +10,15 @@
 #include <fstream>
 
 #include "gauge/form1.h"
-#include "platform/qt/folder_file_list.h"
-#include "platform/qt/instance_lock.h"
 #include "platform/qt/qt_controls.h"
 #include "platform/qt/qt_window.h"
-#include "tests/fakes/fake_services.h"
+#include "tests/support/fake_services.h"
+#include "tests/support/temporary_folder.h"
 
 namespace kalupa {
 namespace {
 
 QtToolkit* toolkit = nullptr;
-
-class TempFolder {
-public:
-    TempFolder() {
-        path = std::filesystem::temp_directory_path() / ("kalupa-qt-" + std::to_string(getpid()) + "-" +
-                                                         std::to_string(counter++));
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
-    }
-    ~TempFolder() { std::filesystem::remove_all(path); }
-    std::string File(const std::string& name) const { return (path / name).string(); }
-    static inline int counter = 0;
-    std::filesystem::path path;
-};
 
 QImage Grab(Window& window) {
     QWidget& widget = static_cast<QtWindow&>(window).Widget();
@@ -141,7 +126,7 @@ TEST(QtLabels, ALongTextIsCondensedIntoItsBox) {
 }
 
 TEST(QtPictures, DrawnAtTheTopLeftAtTheirOwnSize) {
-    TempFolder folder;
+    testing::TemporaryFolder folder;
     QImage small(20, 10, QImage::Format_RGB32);
     small.fill(qRgb(10, 200, 30));
     ASSERT_TRUE(small.save(QString::fromStdString(folder.File("small.bmp")), "BMP"));
@@ -169,7 +154,7 @@ TEST(QtPictures, DrawnAtTheTopLeftAtTheirOwnSize) {
 }
 
 TEST(QtPictures, FilesThatAreNotPicturesAreRefused) {
-    TempFolder folder;
+    testing::TemporaryFolder folder;
     std::ofstream(folder.File("junk.jpg")) << "this is not a picture";
     // A BMP header that claims 30000 x 30000 pixels and holds none.
     std::string header(54, '\0');
@@ -186,7 +171,7 @@ TEST(QtPictures, FilesThatAreNotPicturesAreRefused) {
     header[26] = 1;
     header[28] = 24;
     std::ofstream(folder.File("huge.bmp"), std::ios::binary) << header;
-    std::filesystem::create_directory(folder.path / "folder.gif");
+    std::filesystem::create_directory(folder.File("folder.gif"));
 
     auto window = toolkit->CreateWindow(WindowStyle{});
     for (const char* name : {"junk.jpg", "huge.bmp", "missing.bmp", "folder.gif"})
@@ -232,61 +217,12 @@ TEST(QtMenus, CaptionsSeparatorsAndAccessKeys) {
     EXPECT_EQ(actions[2]->text(), QString::fromUtf8("終了(&E)"));
 }
 
-TEST(FolderFileList, OrdinaryMatchingFilesSortedIgnoringCase) {
-    TempFolder folder;
-    for (const char* name : {"b.JPG", "A.bmp", "c.gif", "notes.txt", "a2.Bmp", "gif", "x.gif.txt", "Z.GIF"})
-        std::ofstream(folder.File(name)) << "x";
-    std::filesystem::create_directory(folder.path / "dir.bmp");
-    std::ofstream(folder.File("bad\nname.bmp")) << "x";
-    EXPECT_EQ(ListMatchingFiles(folder.path.string(), "*.bmp;*.jpg;*.gif"),
-              (std::vector<std::string>{"A.bmp", "a2.Bmp", "b.JPG", "c.gif", "Z.GIF"}));
-    EXPECT_TRUE(ListMatchingFiles((folder.path / "missing").string(), "*.bmp").empty());
-
-    FolderFileList list("*.bmp;*.jpg;*.gif");
-    list.SetPath(folder.path.string() + "/");
-    EXPECT_EQ(list.ListCount(), 5);
-    std::filesystem::remove(folder.File("A.bmp"));
-    EXPECT_EQ(list.ListCount(), 5) << "the list is read again only on Refresh";
-    list.Refresh();
-    EXPECT_EQ(list.ListCount(), 4);
-    EXPECT_EQ(list.List(0), "a2.Bmp");
-    EXPECT_EQ(list.List(4), "");
-    EXPECT_EQ(list.List(-1), "");
-}
-
-TEST(FolderFileList, Wildcards) {
-    struct Case {
-        const char* name;
-        const char* pattern;
-        bool matches;
-    };
-    for (Case row : {Case{"a.bmp", "*.bmp", true}, Case{"A.BMP", "*.bmp", true}, Case{".bmp", "*.bmp", true},
-                     Case{"a.bmpx", "*.bmp", false}, Case{"a.b.bmp", "*.bmp", true}, Case{"ab", "a?", true},
-                     Case{"a", "a?", false}, Case{"abc", "*", true}, Case{"", "*", true},
-                     Case{"aXbXc", "a*b*c", true}, Case{"aXbX", "a*b*c", false}}) {
-        EXPECT_EQ(MatchesPattern(row.name, row.pattern), row.matches) << row.name << " ~ " << row.pattern;
-    }
-}
-
-TEST(InstanceLock, OneHolderPerProgramFolder) {
-    TempFolder runtime;
-    auto first = std::make_unique<InstanceLock>("/opt/kalupa", runtime.path.string());
-    InstanceLock second("/opt/kalupa", runtime.path.string());
-    InstanceLock elsewhere("/home/alice/kalupa", runtime.path.string());
-    EXPECT_FALSE(first->HeldElsewhere());
-    EXPECT_TRUE(second.HeldElsewhere());
-    EXPECT_FALSE(elsewhere.HeldElsewhere());
-    first.reset();
-    InstanceLock third("/opt/kalupa", runtime.path.string());
-    EXPECT_FALSE(third.HeldElsewhere()) << "the lock goes with its holder";
-}
-
 TEST(QtToolkitFacts, DirFindsOrdinaryFilesOnly) {
-    TempFolder folder;
+    testing::TemporaryFolder folder;
     std::ofstream(folder.File("skin.bmp")) << "x";
     EXPECT_EQ(toolkit->Dir(folder.File("skin.bmp")), "skin.bmp");
     EXPECT_EQ(toolkit->Dir(folder.File("missing.bmp")), "");
-    EXPECT_EQ(toolkit->Dir(folder.path.string() + "/"), "");
+    EXPECT_EQ(toolkit->Dir(folder.Path() + "/"), "");
     EXPECT_EQ(toolkit->Dir(""), "");
     EXPECT_EQ(toolkit->VersionMajor(), 1);
     EXPECT_EQ(toolkit->VersionMinor(), 4);

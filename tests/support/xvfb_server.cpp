@@ -1,4 +1,4 @@
-#include "tests/platform/linux/xvfb_server.h"
+#include "tests/support/xvfb_server.h"
 
 #include <fcntl.h>
 #include <signal.h>

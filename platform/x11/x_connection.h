@@ -12,6 +12,11 @@ void* TakeReply(xcb_connection_t* connection, unsigned int sequence);
 // The root window of the screen a window is on; 0 when the server cannot say.
 unsigned RootOf(xcb_connection_t* connection, unsigned window);
 
+// Where the top-left of a window's inside is on its root window, in device
+// pixels, as the X server has it: a window manager that frames the window may
+// have moved it without the toolkit knowing. False when the server cannot say.
+bool PositionOnRoot(xcb_connection_t* connection, unsigned window, int& x, int& y);
+
 // A question put to the X server every tick. Waiting for each answer would
 // cost more than the rest of the tick, so every call puts the question afresh
 // and takes the answer to the one put at the previous call, which has come in

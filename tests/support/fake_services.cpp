@@ -1,4 +1,4 @@
-#include "tests/fakes/fake_services.h"
+#include "tests/support/fake_services.h"
 
 #include <cstring>
 

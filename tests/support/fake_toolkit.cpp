@@ -1,4 +1,4 @@
-#include "tests/fakes/fake_toolkit.h"
+#include "tests/support/fake_toolkit.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -17,6 +17,18 @@ namespace kalupa {
 
 namespace {
 
+// A file about to be rewritten, as it was found.
+struct FileToReplace {
+    // The path that is replaced: the path itself, or the regular file a symbolic
+    // link leads to, so that the link stays a link.
+    std::string target;
+    bool exists = false;
+    std::string text;
+    mode_t mode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
+};
+
 enum class ReadStatus { Read, Missing, Refused };
 
 class FileDescriptor {
@@ -115,15 +127,9 @@ void SyncFolder(const std::string& folder) {
     if (directory.Valid()) ::fsync(directory.Get());
 }
 
-}  // namespace
-
-std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t maxBytes) {
-    std::string text;
-    struct stat info {};
-    if (ReadRegularFile(path, maxBytes, text, info) != ReadStatus::Read) return std::nullopt;
-    return text;
-}
-
+// What is at path, read for a rewrite; nullopt when a rewrite must not go ahead:
+// the path is no regular file (or a link to none), cannot be read or holds more
+// than maxBytes bytes. A missing file gives exists == false and an empty text.
 std::optional<FileToReplace> ReadFileToReplace(const std::string& path, std::size_t maxBytes) {
     if (path.empty()) return std::nullopt;
     FileToReplace file;
@@ -154,6 +160,11 @@ std::optional<FileToReplace> ReadFileToReplace(const std::string& path, std::siz
     return file;
 }
 
+// Puts text in place of file.target in one step: a new file in the same folder,
+// created exclusively, written, flushed to the disk and renamed over the target,
+// with the old file's permissions and owner, or 0644 less the umask for a new
+// one. False when any step fails; the target is then as it was and the new file
+// is gone.
 bool ReplaceFile(const FileToReplace& file, std::string_view text) {
     std::string temporary;
     int descriptor = -1;
@@ -171,6 +182,21 @@ bool ReplaceFile(const FileToReplace& file, std::string_view text) {
     }
     SyncFolder(FolderOf(file.target));
     return true;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t maxBytes) {
+    std::string text;
+    struct stat info {};
+    if (ReadRegularFile(path, maxBytes, text, info) != ReadStatus::Read) return std::nullopt;
+    return text;
+}
+
+bool RewriteSmallFile(const std::string& path, std::size_t maxBytes,
+                      const std::function<std::string(std::string_view)>& update) {
+    std::optional<FileToReplace> file = ReadFileToReplace(path, maxBytes);
+    return file && ReplaceFile(*file, update(file->text));
 }
 
 }  // namespace kalupa

@@ -1,4 +1,4 @@
-#include "platform/linux/x_connection.h"
+#include "platform/x11/x_connection.h"
 
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
@@ -23,6 +23,18 @@ unsigned RootOf(xcb_connection_t* connection, unsigned window) {
     unsigned root = tree->root;
     std::free(tree);
     return root;
+}
+
+bool PositionOnRoot(xcb_connection_t* connection, unsigned window, int& x, int& y) {
+    const unsigned root = RootOf(connection, window);
+    if (root == 0) return false;
+    xcb_translate_coordinates_reply_t* place = xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, window, root, 0, 0), nullptr);
+    if (!place) return false;
+    x = place->dst_x;
+    y = place->dst_y;
+    std::free(place);
+    return true;
 }
 
 void QuestionInFlight::Discard(xcb_connection_t* connection) {

@@ -1,12 +1,12 @@
-#include "platform/qt/window_manager_move.h"
+#include "platform/x11/window_manager_move.h"
 
 #include <xcb/xcb.h>
 
-#include <QWidget>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/linux/x_connection.h"
+#include "platform/x11/x_connection.h"
 
 namespace kalupa {
 namespace {
@@ -38,9 +38,9 @@ bool Supported(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t suppo
 
 }  // namespace
 
-bool AskWindowManagerToMove(xcb_connection_t* connection, QWidget& window, QPoint pressPosition) {
+bool AskWindowManagerToMove(xcb_connection_t* connection, unsigned window, int pressX, int pressY) {
     if (!connection) return false;
-    auto windowId = static_cast<xcb_window_t>(window.winId());
+    auto windowId = static_cast<xcb_window_t>(window);
     xcb_window_t root = RootOf(connection, windowId);
     if (root == 0) return false;
 
@@ -58,8 +58,8 @@ bool AskWindowManagerToMove(xcb_connection_t* connection, QWidget& window, QPoin
     message.format = 32;
     message.window = windowId;
     message.type = moveResize;
-    message.data.data32[0] = static_cast<std::uint32_t>(pressPosition.x());
-    message.data.data32[1] = static_cast<std::uint32_t>(pressPosition.y());
+    message.data.data32[0] = static_cast<std::uint32_t>(pressX);
+    message.data.data32[1] = static_cast<std::uint32_t>(pressY);
     message.data.data32[2] = kMoveResizeMove;
     message.data.data32[3] = XCB_BUTTON_INDEX_1;
     message.data.data32[4] = kSourceApplication;

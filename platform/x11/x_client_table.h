@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/linux/x_connection.h"
+#include "platform/x11/x_connection.h"
 
 struct xcb_connection_t;
 

@@ -1,4 +1,4 @@
-#include "platform/linux/x_client_table.h"
+#include "platform/x11/x_client_table.h"
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/platform/linux/xvfb_server.h"
+#include "tests/support/xvfb_server.h"
 
 namespace kalupa {
 namespace {

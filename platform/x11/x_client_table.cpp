@@ -1,4 +1,4 @@
-#include "platform/linux/x_client_table.h"
+#include "platform/x11/x_client_table.h"
 
 #include <xcb/res.h>
 #include <xcb/xcb.h>

@@ -1,4 +1,4 @@
-#include "platform/qt/folder_file_list.h"
+#include "platform/linux/folder_file_list.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/gauge_services.h"
+#include "platform/x11/x_connection.h"
+
+struct xcb_connection_t;
+
+namespace kalupa {
+
+// The pointer's position in device pixels of the whole X screen (the root
+// window), so the seam between two monitors is not an edge. It is read every
+// tick, with its question kept in flight (see QuestionInFlight): the position
+// is 10 ms old.
+class XPointer {
+public:
+    explicit XPointer(const XConnection& connection);
+    ~XPointer();
+    XPointer(const XPointer&) = delete;
+    XPointer& operator=(const XPointer&) = delete;
+
+    // False without a connection to the X server.
+    bool Available() const { return connection_ != nullptr; }
+    // Each reading flushes the connection, sending every question the tick
+    // has queued in one write. False when the server gave no answer.
+    bool Read(Point& position);
+
+private:
+    xcb_connection_t* connection_;
+    unsigned root_;
+    QuestionInFlight question_;
+};
+
+}  // namespace kalupa
