@@ -20,7 +20,7 @@ WindowStyle AboutWindowStyle() {
 
 }  // namespace
 
-Form2::Form2(GaugeServices& services, WindowToolkit& toolkit) : services_(services), toolkit_(toolkit) {}
+Form2::Form2(DisplayServices& display, WindowToolkit& toolkit) : display_(display), toolkit_(toolkit) {}
 
 Form2::~Form2() = default;
 
@@ -39,7 +39,7 @@ void Form2::Show(Window& owner) {
 }
 
 void Form2::Load() {
-    services_.SetWindowPos(window_->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+    display_.SetWindowPos(window_->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
     Label1->SetCaption("Zeb Kalupa " + DecimalText(toolkit_.VersionMajor()) + "." +
                        DecimalText(toolkit_.VersionMinor()));
 }

@@ -11,7 +11,7 @@ namespace kalupa {
 // It is created each time it is shown and gone once unloaded.
 class Form2 {
 public:
-    Form2(GaugeServices& services, WindowToolkit& toolkit);
+    Form2(DisplayServices& display, WindowToolkit& toolkit);
     ~Form2();
 
     // Shows the box modally over owner; returns once it is unloaded.
@@ -25,7 +25,7 @@ public:
 private:
     void Load();
 
-    GaugeServices& services_;
+    DisplayServices& display_;
     WindowToolkit& toolkit_;
     std::unique_ptr<Window> window_;
     Label* Label1 = nullptr;

@@ -8,35 +8,15 @@
 #include <cstdlib>
 
 #include "gauge/form1.h"
-#include "platform/linux/linux_services.h"
-#include "platform/login/login_manager.h"
-#include "platform/qt/qt_display_calls.h"
+#include "platform/linux/linux_resources.h"
+#include "platform/login/login_session.h"
+#include "platform/profile/profile_file.h"
 #include "platform/qt/qt_toolkit.h"
 #include "tests/support/fake_toolkit.h"
+#include "tests/support/stand_ins.h"
 
 namespace kalupa {
 namespace {
-
-class StillDisplay final : public DisplayCalls {
-public:
-    std::int32_t GetCursorPos(Point& position) override {
-        position = {500, 400};
-        return 1;
-    }
-    std::int32_t GetSystemMetrics(std::int32_t index) override { return index == SM_CXSCREEN ? 1024 : 768; }
-    std::int32_t SetWindowPos(WindowHandle, WindowHandle, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                              std::uint32_t) override {
-        return 1;
-    }
-    std::int32_t ReleaseCapture() override { return 1; }
-    std::int32_t SendMessageA(WindowHandle, std::uint32_t, std::int32_t, std::int32_t) override { return 0; }
-};
-
-class NoLoginManager final : public LoginManager {
-public:
-    LoginRequestResult LogOff() override { return LoginRequestResult::Unreachable; }
-    LoginRequestResult PowerOff() override { return LoginRequestResult::Unreachable; }
-};
 
 QtToolkit* qtToolkit = nullptr;
 
@@ -53,23 +33,25 @@ xcb_connection_t* ConnectToDisplay() {
 
 // The real Linux services, with the pointer held still and no login manager.
 struct RealServices {
-    RealServices() : connection(ConnectToDisplay()), services(connection, display, login) {}
+    RealServices() : connection(ConnectToDisplay()), resources(connection) {}
     ~RealServices() {
         if (connection) xcb_disconnect(connection);
     }
     const char* Label() const { return connection ? "GDI from the X server" : "no X server: GDI not read"; }
+    GaugeServices Services() { return {resources, profiles, display, session}; }
 
     xcb_connection_t* connection;
-    StillDisplay display;
-    NoLoginManager login;
-    LinuxServices services;
+    LinuxResources resources;
+    ProfileFiles profiles;
+    testing::StillDisplay display;
+    testing::NullLoginManager login;
+    LoginSession session{login};
 };
 
 void TickOnFakeToolkit(benchmark::State& state) {
     RealServices real;
-    LinuxServices& services = real.services;
     testing::FakeToolkit toolkit;
-    Form1 form(services, toolkit);
+    Form1 form(real.Services(), toolkit);
     form.LoadColorInfo("");
     for (auto _ : state) form.Tick();
     state.SetLabel(real.Label());
@@ -79,12 +61,12 @@ BENCHMARK(TickOnFakeToolkit);
 // Each operating-system figure on its own, to see where a tick's time goes.
 void OneReading(benchmark::State& state) {
     RealServices real;
-    LinuxServices& services = real.services;
+    LinuxResources& resources = real.resources;
     auto kind = static_cast<int>(state.range(0));
     MemoryStatus status{};
     for (auto _ : state) {
-        if (kind < 3) benchmark::DoNotOptimize(services.MyGetFreeSystemResources32(kind));
-        else services.GlobalMemoryStatus(status);
+        if (kind < 3) benchmark::DoNotOptimize(resources.MyGetFreeSystemResources32(kind));
+        else resources.GlobalMemoryStatus(status);
     }
     static const char* const names[] = {"System", "GDI", "USER", "memory"};
     state.SetLabel(names[kind]);
@@ -93,7 +75,7 @@ BENCHMARK(OneReading)->DenseRange(0, 3);
 
 void TickOnQtOffscreen(benchmark::State& state) {
     RealServices real;
-    Form1 form(real.services, *qtToolkit);
+    Form1 form(real.Services(), *qtToolkit);
     form.LoadColorInfo("");
     form.window().Move(0, 0, 1665, 825);
     form.window().Show();

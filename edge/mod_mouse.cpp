@@ -4,12 +4,12 @@ namespace kalupa {
 
 void ModMouse::LoadStep() {
     // The screen's extent is taken once; a later change of resolution is not followed.
-    ScreenRight = services_.GetSystemMetrics(SM_CXSCREEN) - 1;
-    ScreenBottom = services_.GetSystemMetrics(SM_CYSCREEN) - 1;
+    ScreenRight = display_.GetSystemMetrics(SM_CXSCREEN) - 1;
+    ScreenBottom = display_.GetSystemMetrics(SM_CYSCREEN) - 1;
 }
 
 void ModMouse::EdgeCheck() {
-    services_.GetCursorPos(CursorPos);
+    display_.GetCursorPos(CursorPos);
     if (CursorPos.x == 0 || CursorPos.x == ScreenRight || CursorPos.y == 0 || CursorPos.y == ScreenBottom) {
         ToggleGauge();
         return;

@@ -13,8 +13,8 @@ namespace kalupa {
 // from every edge before the next toggle.
 class ModMouse {
 public:
-    ModMouse(GaugeServices& services, Window& gauge, Form2& about)
-        : services_(services), gauge_(gauge), about_(about) {}
+    ModMouse(DisplayServices& display, Window& gauge, Form2& about)
+        : display_(display), gauge_(gauge), about_(about) {}
 
     // The last step of the gauge's Load: the screen's last pixel column and row.
     void LoadStep();
@@ -28,7 +28,7 @@ public:
     bool EdgeArmed = false;
 
 private:
-    GaugeServices& services_;
+    DisplayServices& display_;
     Window& gauge_;
     Form2& about_;
 };

@@ -7,7 +7,7 @@
 // holds, are the other values that a write must leave alone.
 //
 // The write is done twice: on the text with UpdateProfileText, and on a file
-// in a private folder with WriteProfileString. Both must give the same bytes,
+// in a private folder with WritePrivateProfileStringA. Both must give the same bytes,
 // the key must read back as the documented reading of the value written, and
 // every other key must read as it did. The process keeps the C locale, whose
 // bytes are the program's own, so the file-level functions convert nothing.
@@ -33,7 +33,7 @@
 
 namespace {
 
-// ReadProfileString's size in the program: values of up to 254 bytes.
+// GetPrivateProfileStringA's size in the program: values of up to 254 bytes.
 constexpr std::uint32_t kValueSize = 255;
 constexpr std::size_t kOtherPairLimit = 12;
 
@@ -250,19 +250,19 @@ bool WriteBytes(const std::string& path, std::string_view bytes) {
     return static_cast<bool>(file.flush());
 }
 
-// What ReadProfileString gives for a value the text holds (or not), with the
+// What GetPrivateProfileStringA gives for a value the text holds (or not), with the
 // default the fuzzer passes: the bytes, cut to size - 1 where that does not
 // split a character.
 constexpr std::string_view kDefault = "\x01missing";
 
 void CheckFileRead(const Input& input, const Pair& pair, const std::optional<std::string>& parsed, const char* when) {
-    std::string read = kalupa::ReadProfileString(pair.section, pair.key, kDefault, kValueSize, filePath);
+    std::string read = kalupa::ProfileFiles().GetPrivateProfileStringA(pair.section, pair.key, kDefault, kValueSize, filePath);
     std::string_view whole = parsed ? std::string_view(*parsed) : kDefault;
     std::string detail = std::string(when) + ", section \"" + Printable(pair.section) + "\" key \"" +
                          Printable(pair.key) + "\": file gives \"" + Printable(read) + "\", text gives " +
                          PrintableValue(parsed);
     if (whole.size() <= kValueSize - 1) {
-        if (read != whole) Fail("ReadProfileString differs from ParseProfileValue", input, detail);
+        if (read != whole) Fail("GetPrivateProfileStringA differs from ParseProfileValue", input, detail);
         return;
     }
     if (!whole.starts_with(read) || read.size() > kValueSize - 1 || read.size() + 3 < kValueSize - 1)
@@ -272,7 +272,7 @@ void CheckFileRead(const Input& input, const Pair& pair, const std::optional<std
 
 void CheckSmallSize(const Input& input, const std::optional<std::string>& parsed) {
     std::uint32_t size = static_cast<std::uint32_t>(input.value.size() % 8);
-    std::string read = kalupa::ReadProfileString(input.section, input.key, kDefault, size, filePath);
+    std::string read = kalupa::ProfileFiles().GetPrivateProfileStringA(input.section, input.key, kDefault, size, filePath);
     std::string_view whole = parsed ? std::string_view(*parsed) : kDefault;
     std::size_t maxBytes = size > 0 ? size - 1 : 0;
     std::string detail =
@@ -372,7 +372,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t index = 0; index < input.others.size(); ++index)
         CheckFileRead(input, input.others[index], before[index], "before the write");
 
-    std::int32_t result = kalupa::WriteProfileString(input.section, input.key, input.value, filePath);
+    std::int32_t result = kalupa::ProfileFiles().WritePrivateProfileStringA(input.section, input.key, input.value, filePath);
     std::optional<std::string> bytes = ReadBytes(filePath);
     if (!allowed) {
         if (result != 0 || bytes != input.fileText)
@@ -381,7 +381,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (result == 0) Fail("an allowed write failed", input, filePath);
     if (bytes != after)
-        Fail("WriteProfileString wrote other bytes than UpdateProfileText", input,
+        Fail("WritePrivateProfileStringA wrote other bytes than UpdateProfileText", input,
              "file: " + PrintableValue(bytes) + ", text: \"" + Printable(after) + "\"");
     CheckFileRead(input, {input.section, input.key}, ReadingOf(input.value), "after the write");
     for (std::size_t index = 0; index < input.others.size(); ++index)

@@ -38,14 +38,14 @@ WindowStyle GaugeWindowStyle() {
 
 }  // namespace
 
-Form1::Form1(GaugeServices& services, WindowToolkit& toolkit)
+Form1::Form1(GaugeServices services, WindowToolkit& toolkit)
     : services_(services),
       toolkit_(toolkit),
-      modRes_(services),
-      ini_(services, toolkit),
+      modRes_(services.resources),
+      ini_(services.profiles, toolkit.AppPath()),
       window_(toolkit.CreateWindow(GaugeWindowStyle())),
-      form2_(services, toolkit),
-      modMouse_(services, *window_, form2_) {
+      form2_(services.display, toolkit),
+      modMouse_(services.display, *window_, form2_) {
     CreateControls();
     CreateMenu();
     window_->OnUnload = [this] { Unload(); };

@@ -18,7 +18,7 @@ namespace kalupa {
 // (Label1), a value text (Label2) and a bar (Shape1), refreshed by Timer1.
 class Form1 {
 public:
-    Form1(GaugeServices& services, WindowToolkit& toolkit);
+    Form1(GaugeServices services, WindowToolkit& toolkit);
     ~Form1();
     Form1(const Form1&) = delete;
     Form1& operator=(const Form1&) = delete;
@@ -60,7 +60,7 @@ private:
     void BandColor();
     void ShowRequestFailure();
 
-    GaugeServices& services_;
+    GaugeServices services_;
     WindowToolkit& toolkit_;
     Mod_Res modRes_;
     Ini ini_;

@@ -46,7 +46,7 @@ void Form1::Load() {
                       toolkit_.ScreenHeightTwips() * kDefaultPlacement);
     }
 
-    services_.SetWindowPos(window_->Handle(), HWND_TOPMOST, 0, 0, 0, 0, kTopmostFlags);
+    services_.display.SetWindowPos(window_->Handle(), HWND_TOPMOST, 0, 0, 0, 0, kTopmostFlags);
 
     modMouse_.LoadStep();
 }

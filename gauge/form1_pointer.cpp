@@ -18,8 +18,8 @@ void Form1::MouseDown(std::int16_t button, std::int16_t shift, float x, float y)
     if (button == kButtonLeft) {
         // The window has no title bar: a press anywhere acts as a press on one,
         // and the window follows the pointer until the button is released.
-        services_.ReleaseCapture();
-        services_.SendMessageA(window_->Handle(), WM_NCLBUTTONDOWN, HTCAPTION, 0);
+        services_.display.ReleaseCapture();
+        services_.display.SendMessageA(window_->Handle(), WM_NCLBUTTONDOWN, HTCAPTION, 0);
     }
     if (button == kButtonRight) {
         if (!GetLogonUser().empty()) mnLogOff->SetCaption(GetLogonUser() + " のﾛｸﾞｵﾌ(&L)...");
@@ -31,7 +31,7 @@ void Form1::MouseDown(std::int16_t button, std::int16_t shift, float x, float y)
 std::string Form1::GetLogonUser() {
     std::array<char, kUserNameBufferSize> buffer{};
     std::uint32_t size = kUserNameBufferSize;
-    services_.GetUserNameA(buffer.data(), size);
+    services_.session.GetUserNameA(buffer.data(), size);
     // The buffer starts all NUL, so a failed call leaves an empty name; the
     // last byte is never overwritten by a name that fits.
     buffer.back() = '\0';
@@ -40,13 +40,13 @@ std::string Form1::GetLogonUser() {
 
 void Form1::mnLogOff_Click() {
     if (toolkit_.MsgBox("ログオフしますか？", kQuestionStyle, "Windows のログオフ") != vbYes) return;
-    if (services_.ExitWindowsEx(EWX_LOGOFF, 0) == 0) ShowRequestFailure();
+    if (services_.session.ExitWindowsEx(EWX_LOGOFF, 0) == 0) ShowRequestFailure();
 }
 
 void Form1::mnWinExit_Click() {
     if (toolkit_.MsgBox("Windows を終了しますか？", kQuestionStyle, "Windows の終了") != vbYes) return;
     SavePosition();
-    if (services_.ExitWindowsEx(EWX_SHUTDOWN, 0) == 0) ShowRequestFailure();
+    if (services_.session.ExitWindowsEx(EWX_SHUTDOWN, 0) == 0) ShowRequestFailure();
 }
 
 void Form1::ShowRequestFailure() {

@@ -44,18 +44,25 @@ inline constexpr std::int32_t HTCAPTION = 2;
 inline constexpr std::uint32_t EWX_LOGOFF = 0;
 inline constexpr std::uint32_t EWX_SHUTDOWN = 1;
 
-// The gauge's whole view of the operating system: one operation per call the
-// program makes, under the name it has on the desktop system the gauge was
-// first written for. Texts are UTF-8 here; an implementation converts to the
-// locale's character set where its files or calls need it.
-class GaugeServices {
-public:
-    virtual ~GaugeServices() = default;
+// The operating system as the gauge sees it, one part per concern. Each part
+// has one operation per call the program makes, under the name it has on the
+// desktop system the gauge was first written for. Texts are UTF-8 here; an
+// implementation converts to the system's character set where its files or
+// calls need it.
 
+// The free share of the resource heaps, and the memory.
+class ResourceServices {
+public:
+    virtual ~ResourceServices() = default;
     // Percent of the resource kind still free, 0 to 100.
     virtual std::int32_t MyGetFreeSystemResources32(std::int32_t kind) = 0;
     virtual void GlobalMemoryStatus(MemoryStatus& status) = 0;
+};
 
+// The settings and colour-scheme files.
+class ProfileServices {
+public:
+    virtual ~ProfileServices() = default;
     // Reads a value of at most size - 1 bytes; a missing file, section or key
     // gives defaultValue.
     virtual std::string GetPrivateProfileStringA(std::string_view section, std::string_view key,
@@ -64,12 +71,13 @@ public:
     // Nonzero on success; on failure the file is left as it was.
     virtual std::int32_t WritePrivateProfileStringA(std::string_view section, std::string_view key,
                                                     std::string_view value, const std::string& path) = 0;
+};
 
-    // Fills buffer with the login name followed by a NUL and returns nonzero;
-    // leaves buffer as it was and returns 0 when the name cannot be had or does
-    // not fit in size bytes.
-    virtual std::int32_t GetUserNameA(char* buffer, std::uint32_t& size) = 0;
-
+// The pointer, the screen, window stacking and window moves: the calls that
+// the window toolkit's display connection answers.
+class DisplayServices {
+public:
+    virtual ~DisplayServices() = default;
     virtual std::int32_t GetCursorPos(Point& position) = 0;
     virtual std::int32_t GetSystemMetrics(std::int32_t index) = 0;
     virtual std::int32_t SetWindowPos(WindowHandle window, WindowHandle insertAfter, std::int32_t x,
@@ -78,8 +86,27 @@ public:
     virtual std::int32_t ReleaseCapture() = 0;
     virtual std::int32_t SendMessageA(WindowHandle window, std::uint32_t message, std::int32_t wParam,
                                       std::int32_t lParam) = 0;
+};
+
+// The user's session: who is logged on, and ending the session or the system.
+class SessionServices {
+public:
+    virtual ~SessionServices() = default;
+    // Fills buffer with the login name followed by a NUL and returns nonzero;
+    // leaves buffer as it was and returns 0 when the name cannot be had or does
+    // not fit in size bytes.
+    virtual std::int32_t GetUserNameA(char* buffer, std::uint32_t& size) = 0;
     // Starts a log-off or shut-down request; nonzero when the request was taken.
     virtual std::int32_t ExitWindowsEx(std::uint32_t flags, std::uint32_t reserved) = 0;
+};
+
+// The gauge's whole view of the operating system: the four parts, each
+// chosen once, in main.cpp.
+struct GaugeServices {
+    ResourceServices& resources;
+    ProfileServices& profiles;
+    DisplayServices& display;
+    SessionServices& session;
 };
 
 }  // namespace kalupa

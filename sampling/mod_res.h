@@ -10,7 +10,7 @@ namespace kalupa {
 // operating system every time it runs and returns text.
 class Mod_Res {
 public:
-    explicit Mod_Res(GaugeServices& services) : services_(services) {}
+    explicit Mod_Res(ResourceServices& services) : services_(services) {}
 
     std::string GetSysResource();
     std::string GetGdiResource();
@@ -22,7 +22,7 @@ public:
     std::string GetMemFreeText();
 
 private:
-    GaugeServices& services_;
+    ResourceServices& services_;
 };
 
 }  // namespace kalupa

@@ -1,5 +1,7 @@
 #include "settings/ini.h"
 
+#include <utility>
+
 namespace kalupa {
 
 namespace {
@@ -18,26 +20,27 @@ bool StaysInFolder(std::string_view fileName) {
 
 }  // namespace
 
-Ini::Ini(GaugeServices& services, WindowToolkit& toolkit) : services_(services), toolkit_(toolkit) {}
+Ini::Ini(ProfileServices& profiles, std::string programFolder)
+    : profiles_(profiles), programFolder_(std::move(programFolder)) {}
 
 std::string Ini::GetAppFolder() {
-    std::string folder = toolkit_.AppPath();
+    std::string folder = programFolder_;
     if (!folder.ends_with('/')) folder += '/';
     return folder;
 }
 
 std::string Ini::ReadIni(std::string_view section, std::string_view key) {
-    return services_.GetPrivateProfileStringA(section, key, "", kValueSize,
+    return profiles_.GetPrivateProfileStringA(section, key, "", kValueSize,
                                               GetAppFolder() + std::string(kSettingsFileName));
 }
 
 std::int32_t Ini::WriteIni(std::string_view section, std::string_view key, std::string_view value) {
-    return services_.WritePrivateProfileStringA(section, key, value, GetAppFolder() + std::string(kSettingsFileName));
+    return profiles_.WritePrivateProfileStringA(section, key, value, GetAppFolder() + std::string(kSettingsFileName));
 }
 
 std::string Ini::ReadIniFile(std::string_view fileName, std::string_view section, std::string_view key) {
     if (!StaysInFolder(fileName)) return "";
-    return services_.GetPrivateProfileStringA(section, key, "", kValueSize, GetAppFolder() + std::string(fileName));
+    return profiles_.GetPrivateProfileStringA(section, key, "", kValueSize, GetAppFolder() + std::string(fileName));
 }
 
 }  // namespace kalupa

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "platform/gauge_services.h"
-#include "platform/window_toolkit.h"
 
 namespace kalupa {
 
@@ -14,7 +13,9 @@ namespace kalupa {
 // file edited while the gauge runs is seen at the next read.
 class Ini {
 public:
-    Ini(GaugeServices& services, WindowToolkit& toolkit);
+    // programFolder is the folder of the program's file, with or without a
+    // trailing "/".
+    Ini(ProfileServices& profiles, std::string programFolder);
 
     // The program's folder ending in "/".
     std::string GetAppFolder();
@@ -29,8 +30,8 @@ public:
     std::string ReadIniFile(std::string_view fileName, std::string_view section, std::string_view key);
 
 private:
-    GaugeServices& services_;
-    WindowToolkit& toolkit_;
+    ProfileServices& profiles_;
+    std::string programFolder_;
 };
 
 }  // namespace kalupa

@@ -73,11 +73,11 @@ std::optional<std::uint64_t> AvailableKilobytes(const MeminfoFields& fields) {
 
 }  // namespace
 
-bool ParseMeminfo(std::string_view text, MemoryStatus& status) {
+std::optional<MemoryStatus> ParseMeminfo(std::string_view text) {
     const MeminfoFields fields = ParseFields(text);
-    if (!fields.total || *fields.total == 0) return false;
+    if (!fields.total || *fields.total == 0) return std::nullopt;
     const auto available = AvailableKilobytes(fields);
-    if (!available) return false;
+    if (!available) return std::nullopt;
 
     const std::uint64_t total = *fields.total;
     const std::uint64_t used = *available >= total ? 0 : total - *available;
@@ -86,16 +86,17 @@ bool ParseMeminfo(std::string_view text, MemoryStatus& status) {
     // it, and the quotient is the same without the risk of overflow.
     const std::uint64_t load = (used * 200 + total) / (total * 2);
 
+    MemoryStatus status;
     status.dwMemoryLoad = static_cast<std::uint32_t>(load > 100 ? 100 : load);
     status.dwTotalPhys = total * 1024;
     status.dwAvailPhys = *available * 1024;
-    return true;
+    return status;
 }
 
 MeminfoReader::MeminfoReader(std::string path) : file_(path) {}
 
-bool MeminfoReader::Read(MemoryStatus& status) {
-    return ParseMeminfo(file_.Read(buffer_), status);
+std::optional<MemoryStatus> MeminfoReader::Read() {
+    return ParseMeminfo(file_.Read(buffer_));
 }
 
 }  // namespace kalupa

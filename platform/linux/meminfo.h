@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,17 +14,17 @@ namespace kalupa {
 // "MemTotal:       24680700 kB". Available memory is MemAvailable; kernels
 // before 3.14 lack it, and there it is MemFree + Buffers + Cached (Buffers and
 // Cached count as 0 when absent). The load is the rounded percent in use.
-// Returns false and leaves status alone when MemTotal is missing, 0 or not a
-// number, or when no available figure can be had.
-bool ParseMeminfo(std::string_view text, MemoryStatus& status);
+// nullopt when MemTotal is missing, 0 or not a number, or when no available
+// figure can be had.
+std::optional<MemoryStatus> ParseMeminfo(std::string_view text);
 
 // Reads /proc/meminfo (or a capture of it, for tests) afresh on every call.
 class MeminfoReader {
 public:
     explicit MeminfoReader(std::string path = "/proc/meminfo");
 
-    // False, with status left alone, when the file cannot be read or parsed.
-    bool Read(MemoryStatus& status);
+    // nullopt when the file cannot be read or parsed.
+    std::optional<MemoryStatus> Read();
 
 private:
     ProcFile file_;

@@ -186,8 +186,9 @@ bool ProfileWriteAllowed(std::string_view section, std::string_view key, std::st
     return !trimmedKey.starts_with(';') && !trimmedKey.starts_with('[');
 }
 
-std::string ReadProfileString(std::string_view section, std::string_view key, std::string_view defaultValue,
-                              std::uint32_t size, const std::string& path) {
+std::string ProfileFiles::GetPrivateProfileStringA(std::string_view section, std::string_view key,
+                                                   std::string_view defaultValue, std::uint32_t size,
+                                                   const std::string& path) {
     std::size_t maxBytes = size > 0 ? size - 1 : 0;
     std::string codeset = LocaleCodeset();
     std::optional<std::string> text = ReadSmallFile(path, kMaxProfileFileBytes);
@@ -200,8 +201,8 @@ std::string ReadProfileString(std::string_view section, std::string_view key, st
     return std::string(CutUtf8(defaultValue, maxBytes));
 }
 
-std::int32_t WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
-                                const std::string& path) {
+std::int32_t ProfileFiles::WritePrivateProfileStringA(std::string_view section, std::string_view key,
+                                                      std::string_view value, const std::string& path) {
     if (!ProfileWriteAllowed(section, key, value)) return 0;
     std::string codeset = LocaleCodeset();
     std::optional<std::string> localeSection = Utf8ToLocaleBytes(section, codeset);

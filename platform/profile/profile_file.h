@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/gauge_services.h"
+
 namespace kalupa {
 
 // Profile files: "[section]" lines open sections, "key=value" lines give values.
@@ -40,16 +42,23 @@ std::string UpdateProfileText(std::string_view fileText, std::string_view sectio
 // would start a comment (";") or a section line ("[").
 bool ProfileWriteAllowed(std::string_view section, std::string_view key, std::string_view value);
 
-// Reads the value from the file at path, converted to UTF-8 and cut to at most
-// size - 1 bytes of the locale's character set, never inside a character;
-// defaultValue when the file, section or key is missing, when the path is not a
-// regular file or when the file is larger than kMaxProfileFileBytes.
-std::string ReadProfileString(std::string_view section, std::string_view key, std::string_view defaultValue,
-                              std::uint32_t size, const std::string& path);
-
-// Writes the value into the file at path, replacing the file atomically; a
-// missing file is created. Nonzero on success; 0 leaves the file as it was.
-std::int32_t WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
-                                const std::string& path);
+// The profile files of GaugeServices, the same code on every system: the
+// reading and the atomic replacement of a file and the character sets are the
+// system's part (small_file.h, locale_text.h).
+class ProfileFiles final : public ProfileServices {
+public:
+    // Reads the value from the file at path, converted to UTF-8 and cut to at
+    // most size - 1 bytes of the locale's character set, never inside a
+    // character; defaultValue when the file, section or key is missing, when the
+    // path is not a regular file or when the file is larger than
+    // kMaxProfileFileBytes.
+    std::string GetPrivateProfileStringA(std::string_view section, std::string_view key,
+                                         std::string_view defaultValue, std::uint32_t size,
+                                         const std::string& path) override;
+    // Writes the value into the file at path, replacing the file atomically; a
+    // missing file is created. Nonzero on success; 0 leaves the file as it was.
+    std::int32_t WritePrivateProfileStringA(std::string_view section, std::string_view key, std::string_view value,
+                                            const std::string& path) override;
+};
 
 }  // namespace kalupa

@@ -48,10 +48,10 @@ XClientTable::~XClientTable() {
     for (QuestionInFlight& question : questions_) question.Discard(connection_);
 }
 
-std::int32_t XClientTable::FreePercent(int caller) {
-    if (connection_ == nullptr || caller < 0 || caller >= kCallers) return kUnknown;
+std::int32_t XClientTable::FreePercent(Caller caller) {
+    if (connection_ == nullptr) return kUnknown;
     std::unique_ptr<xcb_res_query_clients_reply_t, FreeReply> reply(
-        static_cast<xcb_res_query_clients_reply_t*>(questions_[caller].Ask(
+        static_cast<xcb_res_query_clients_reply_t*>(questions_[static_cast<int>(caller)].Ask(
             connection_, [this] { return xcb_res_query_clients(connection_).sequence; })));
     if (reply == nullptr) return kUnknown;
     const std::int64_t size = tableSize_;

@@ -21,8 +21,9 @@ int ClientTableSize(std::uint32_t resourceIdMask);
 // The question is kept in flight, one for each caller (see QuestionInFlight).
 class XClientTable {
 public:
-    // Callers that ask independently, each with its own question in flight.
-    static constexpr int kCallers = 2;
+    // The figures that ask every tick, each with its own question in flight:
+    // the System figure (the lower of GDI and USER) and the GDI figure.
+    enum class Caller { System, Gdi };
 
     // connection may be null. The extension is looked for once, here.
     explicit XClientTable(xcb_connection_t* connection);
@@ -32,13 +33,12 @@ public:
 
     // floor((size - clients) * 100 / size), 0 to 100; 100 when there is no
     // connection, the connection has failed or the server lacks X-Resource.
-    // caller is 0 to kCallers - 1.
-    std::int32_t FreePercent(int caller = 0);
+    std::int32_t FreePercent(Caller caller);
 
 private:
     xcb_connection_t* connection_ = nullptr;
     int tableSize_ = 0;
-    QuestionInFlight questions_[kCallers];
+    QuestionInFlight questions_[2];
 };
 
 }  // namespace kalupa

@@ -18,7 +18,9 @@ protected:
 };
 
 TEST_F(AboutTest, LaysOutTitleVersionNoteAndButton) {
+    WindowHandle boxHandle = nullptr;
     toolkit.whileModal = [&](FakeWindow& box) {
+        boxHandle = box.Handle();
         EXPECT_EQ(box.style.caption, "About...");
         EXPECT_EQ(box.style.border, BorderStyle::FixedToolWindow);
         EXPECT_TRUE(box.style.controlBox);
@@ -50,15 +52,17 @@ TEST_F(AboutTest, LaysOutTitleVersionNoteAndButton) {
     };
     about.Show(*owner);
     EXPECT_FALSE(about.IsOpen());
-    EXPECT_EQ(services.CallsStartingWith("SetWindowPos"),
-              (std::vector<std::string>{"SetWindowPos(HWND_TOPMOST,0,0,0,0,19)"}));
+    EXPECT_EQ(services.CallsOf<SetWindowPosCall>(),
+              (std::vector<SetWindowPosCall>{
+                  {boxHandle, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE}}));
 }
 
 TEST_F(AboutTest, EachShowingLoadsAFreshBox) {
     toolkit.whileModal = [&](FakeWindow& box) { box.Unload(); };
     about.Show(*owner);
     about.Show(*owner);
-    EXPECT_EQ(services.CallsStartingWith("SetWindowPos").size(), 2u);
+    // Each box is made topmost as it loads.
+    EXPECT_EQ(services.CallsOf<SetWindowPosCall>().size(), 2u);
     about.Unload();  // closing a closed box does nothing
     EXPECT_FALSE(about.IsOpen());
 }

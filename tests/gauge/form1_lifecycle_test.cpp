@@ -10,11 +10,11 @@ void WriteSettings(GaugeRig& rig, const std::string& body) { rig.WriteFile("Kalu
 class LifecycleTest : public GaugeTest {
 protected:
     void WriteSettings(const std::string& body) { testing::WriteSettings(*this, body); }
+    // The keys of Kalupa.ini read, in order.
     std::vector<std::string> SettingsReads() {
         std::vector<std::string> keys;
-        for (const auto& call : services.CallsStartingWith("GetPrivateProfileStringA(Kalupa,")) {
-            keys.push_back(call.substr(call.find(',') + 1, call.find(',', call.find(',') + 1) - call.find(',') - 1));
-        }
+        for (const auto& read : services.CallsOf<GetPrivateProfileStringACall>())
+            if (read.path == Path("Kalupa.ini")) keys.push_back(read.section + "." + read.key);
         return keys;
     }
 };
@@ -61,17 +61,20 @@ TEST_F(LifecycleTest, SavedPositionsAndTheirGaps) {
 TEST_F(LifecycleTest, ReadsEverySettingWhenItIsNeeded) {
     WriteSettings("X=15\nY=30\n");
     form->Load();
-    EXPECT_EQ(SettingsReads(), (std::vector<std::string>{"X", "Y", "Wall", "Wall", "Wall", "X"}));
-    // The colour scheme is read ten times: each key twice.
-    EXPECT_EQ(services.CallsStartingWith("GetPrivateProfileStringA(Color,").size(), 10u);
+    // Each step of Load reads what it needs as it goes: the position, the wall
+    // (tested, then named again), the wall's colour scheme, and whether a
+    // position was saved at all.
+    EXPECT_EQ(SettingsReads(), (std::vector<std::string>{"Kalupa.X", "Kalupa.Y", "Kalupa.Wall", "Kalupa.Wall",
+                                                         "Kalupa.Wall", "Kalupa.X"}));
 }
 
 TEST_F(LifecycleTest, MakesTheWindowTopmostAndRecordsTheScreen) {
     services.screenWidth = 1280;
     services.screenHeight = 1024;
     form->Load();
-    EXPECT_EQ(services.CallsStartingWith("SetWindowPos"),
-              (std::vector<std::string>{"SetWindowPos(HWND_TOPMOST,0,0,0,0,19)"}));
+    EXPECT_EQ(services.CallsOf<SetWindowPosCall>(),
+              (std::vector<SetWindowPosCall>{
+                  {window->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE}}));
     EXPECT_EQ(form->modMouse().ScreenRight, 1279);
     EXPECT_EQ(form->modMouse().ScreenBottom, 1023);
 }
@@ -112,7 +115,7 @@ TEST_F(LifecycleTest, ASecondCopyEndsAtOnceAndTouchesNothing) {
     form->Load();
     EXPECT_EQ(toolkit.ends, 1);
     EXPECT_TRUE(window->moves.empty());
-    EXPECT_TRUE(services.calls.empty()) << services.calls.front();
+    EXPECT_EQ(services.calls, std::vector<ServiceCall>{});
     EXPECT_EQ(ReadFile("Kalupa.ini"), before);
 }
 

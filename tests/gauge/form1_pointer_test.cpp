@@ -9,7 +9,6 @@ namespace {
 class PointerTest : public GaugeTest {
 protected:
     PointerTest() {
-        toolkit.log = &services.calls;  // one log for both, in order
         form->Load();
         window->Show();
         services.calls.clear();
@@ -18,9 +17,11 @@ protected:
     std::string Setting(const char* key) {
         return ParseProfileValue(ReadFile("Kalupa.ini"), "Kalupa", key).value_or("<none>");
     }
+    // A drag hands the move to the system as a press on the title bar.
+    std::vector<ServiceCall> Drag() {
+        return {ReleaseCaptureCall{}, SendMessageACall{window->Handle(), WM_NCLBUTTONDOWN, HTCAPTION, 0}};
+    }
 };
-
-const std::vector<std::string> kDrag{"ReleaseCapture()", "SendMessageA(161,2,0)"};
 
 TEST_F(PointerTest, ALeftPressAnywhereDragsWhateverKeysAreHeld) {
     struct Case {
@@ -38,7 +39,7 @@ TEST_F(PointerTest, ALeftPressAnywhereDragsWhateverKeysAreHeld) {
     for (const Case& row : cases) {
         services.calls.clear();
         row.press(Press(kButtonLeft, row.shift));
-        EXPECT_EQ(services.calls, kDrag) << row.where;
+        EXPECT_EQ(services.calls, Drag()) << row.where;
     }
 }
 
@@ -47,6 +48,7 @@ TEST_F(PointerTest, AMiddlePressDoesNothing) {
     Label1(0).RaiseMouseDown(Press(kButtonMiddle));
     EXPECT_TRUE(services.calls.empty());
     EXPECT_EQ(window->popups, 0);
+    EXPECT_TRUE(toolkit.messages.empty());
 }
 
 TEST_F(PointerTest, TheMenuCarriesTheUserName) {
@@ -55,8 +57,9 @@ TEST_F(PointerTest, TheMenuCarriesTheUserName) {
     EXPECT_EQ(window->popupCaptions[0],
               "alice のﾛｸﾞｵﾌ(&L)...|Windows の終了(&U)...|-|&About...|終了(&E)");
     EXPECT_EQ(Menu().caption, "右クリ");
-    EXPECT_EQ(services.CallsStartingWith("GetUserNameA"),
-              (std::vector<std::string>{"GetUserNameA(128)", "GetUserNameA(128)"}));
+    // The name is asked for twice, into a 128-byte buffer: once to see whether
+    // there is one, once for the caption.
+    EXPECT_EQ(services.CallsOf<GetUserNameACall>(), (std::vector<GetUserNameACall>{{128}, {128}}));
 
     services.userName.reset();
     Label2(1).RaiseMouseDown(Press(kButtonRight));
@@ -75,8 +78,8 @@ TEST_F(PointerTest, NoOnEitherQuestionDoesAndWritesNothing) {
         toolkit.answers = {vbNo};
         services.calls.clear();
         window->RaiseMouseDown(Press(kButtonRight));
-        EXPECT_TRUE(services.CallsStartingWith("ExitWindowsEx").empty()) << item;
-        EXPECT_TRUE(services.CallsStartingWith("WritePrivateProfileStringA").empty()) << item;
+        EXPECT_TRUE(services.CallsOf<ExitWindowsExCall>().empty()) << item;
+        EXPECT_TRUE(services.CallsOf<WritePrivateProfileStringACall>().empty()) << item;
     }
     EXPECT_EQ(ReadFile("Kalupa.ini"), before);
     ASSERT_EQ(toolkit.messages.size(), 2u);
@@ -93,11 +96,11 @@ TEST_F(PointerTest, YesOnShutDownSavesThePositionFirst) {
     toolkit.answers = {vbYes};
     form->mnWinExit_Click();
     std::vector<std::string> order;
-    for (const auto& call : services.calls) {
-        if (call.starts_with("WritePrivateProfileStringA") || call.starts_with("ExitWindowsEx")) order.push_back(call.substr(0, call.find(',', call.find(',') + 1)));
+    for (const ServiceCall& call : services.calls) {
+        if (const auto* write = std::get_if<WritePrivateProfileStringACall>(&call)) order.push_back("save " + write->key);
+        if (const auto* exit = std::get_if<ExitWindowsExCall>(&call)) order.push_back("exit " + std::to_string(exit->flags));
     }
-    EXPECT_EQ(order, (std::vector<std::string>{"WritePrivateProfileStringA(Kalupa,X", "WritePrivateProfileStringA(Kalupa,Y",
-                                               "ExitWindowsEx(1,0)"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"save X", "save Y", "exit 1"}));
     EXPECT_EQ(Setting("X"), "1500");
     EXPECT_EQ(Setting("Y"), "4500");
     EXPECT_EQ(toolkit.messages.size(), 1u) << "a request that was taken needs no word";
@@ -106,8 +109,8 @@ TEST_F(PointerTest, YesOnShutDownSavesThePositionFirst) {
 TEST_F(PointerTest, YesOnLogOffAsksWithoutSaving) {
     toolkit.answers = {vbYes};
     form->mnLogOff_Click();
-    EXPECT_EQ(services.CallsStartingWith("ExitWindowsEx"), (std::vector<std::string>{"ExitWindowsEx(0,0)"}));
-    EXPECT_TRUE(services.CallsStartingWith("WritePrivateProfileStringA").empty());
+    EXPECT_EQ(services.CallsOf<ExitWindowsExCall>(), (std::vector<ExitWindowsExCall>{{EWX_LOGOFF, 0}}));
+    EXPECT_TRUE(services.CallsOf<WritePrivateProfileStringACall>().empty());
 }
 
 TEST_F(PointerTest, ARequestThatFailsIsReported) {

@@ -43,9 +43,14 @@ TEST_F(ColorInfoTest, SchemeFilesAndTheirGaps) {
         rig.form->LoadColorInfo(row.name);
         EXPECT_EQ(rig.form->ColorInfo, row.expected) << row.name;
         for (int i = 0; i < 4; ++i) EXPECT_EQ(rig.Label1(i).foreColor, row.captions) << row.name << " caption " << i;
-        auto reads = rig.services.CallsStartingWith("GetPrivateProfileStringA(Color,");
-        ASSERT_EQ(reads.size(), 10u) << "every key is read twice";
-        EXPECT_NE(reads.front().find(rig.Path(row.schemeFile)), std::string::npos) << reads.front();
+        // Every key is read twice, the first reading deciding whether the second
+        // is kept, so one scheme is ten reads of its file.
+        const auto reads = rig.services.CallsOf<GetPrivateProfileStringACall>();
+        ASSERT_EQ(reads.size(), 10u) << row.name;
+        for (const auto& read : reads) {
+            EXPECT_EQ(read.section, "Color") << read;
+            EXPECT_EQ(read.path, rig.Path(row.schemeFile)) << read;
+        }
     }
 }
 
@@ -121,7 +126,7 @@ TEST_F(DoubleClickTest, NoImageChangesAndWritesNothing) {
     Images({});
     window->RaiseDblClick();
     EXPECT_TRUE(window->pictureAttempts.empty());
-    EXPECT_TRUE(services.CallsStartingWith("WritePrivateProfileStringA").empty());
+    EXPECT_TRUE(services.CallsOf<WritePrivateProfileStringACall>().empty());
     EXPECT_EQ(form->WallIndex, 0);
 }
 

@@ -158,8 +158,12 @@ TEST_F(TickTest, ColourTextsThatAreNotColoursGiveBlack) {
 TEST_F(TickTest, EveryTickReadsEverySamplerAfresh) {
     Timer1().Fire();
     Timer1().Fire();
-    EXPECT_EQ(services.resourceCalls, 6);
-    EXPECT_EQ(services.memoryStatusCalls, 4);
+    // Each sampler makes its own call: three resource figures and two memory
+    // readings (the percentage and the amount) a tick, nothing kept between them.
+    EXPECT_EQ(services.CallsOf<MyGetFreeSystemResources32Call>(),
+              (std::vector<MyGetFreeSystemResources32Call>{{kResourceSystem}, {kResourceGdi}, {kResourceUser},
+                                                           {kResourceSystem}, {kResourceGdi}, {kResourceUser}}));
+    EXPECT_EQ(services.CallsOf<GlobalMemoryStatusCall>().size(), 4u);
 }
 
 }  // namespace

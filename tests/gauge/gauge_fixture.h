@@ -22,7 +22,7 @@ struct GaugeRig {
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         toolkit.appPath = folder.string();
-        form = std::make_unique<Form1>(services, toolkit);
+        form = std::make_unique<Form1>(services.Services(), toolkit);
         window = toolkit.windows.front();
     }
     ~GaugeRig() {

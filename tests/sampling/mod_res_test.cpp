@@ -56,9 +56,9 @@ TEST(ResourceSamplers, AskForTheirKindAndPassTheResultThrough) {
     EXPECT_EQ(samplers.GetSysResource(), "150");
     EXPECT_EQ(samplers.GetGdiResource(), "-3");
     EXPECT_EQ(samplers.GetUserResource(), "42");
-    EXPECT_EQ(services.calls, (std::vector<std::string>{"MyGetFreeSystemResources32(0)",
-                                                        "MyGetFreeSystemResources32(1)",
-                                                        "MyGetFreeSystemResources32(2)"}));
+    EXPECT_EQ(services.calls, (std::vector<testing::ServiceCall>{testing::MyGetFreeSystemResources32Call{kResourceSystem},
+                                                                 testing::MyGetFreeSystemResources32Call{kResourceGdi},
+                                                                 testing::MyGetFreeSystemResources32Call{kResourceUser}}));
 }
 
 TEST(MemorySamplers, EachMakesItsOwnCall) {
@@ -68,7 +68,8 @@ TEST(MemorySamplers, EachMakesItsOwnCall) {
     samplers.GetMemFreePercent();
     samplers.GetMemFreeText();
     samplers.GetMemFreeText();
-    EXPECT_EQ(services.memoryStatusCalls, 3);
+    // GetMemFreePercent and GetMemFreeText each ask for the memory status.
+    EXPECT_EQ(services.CallsOf<testing::GlobalMemoryStatusCall>().size(), 3u);
     services.memory.dwAvailPhys = 0;
     EXPECT_EQ(samplers.GetMemFreeText(), "FULL") << "a new reading on every call, nothing cached";
 }

@@ -18,25 +18,6 @@ using testing::ReadBytes;
 using testing::TemporaryFolder;
 using testing::WriteBytes;
 
-// Only the program's folder matters to the settings.
-class FolderToolkit : public WindowToolkit {
-public:
-    explicit FolderToolkit(std::string appPath) : appPath(std::move(appPath)) {}
-
-    std::string appPath;
-
-    std::unique_ptr<Window> CreateWindow(const WindowStyle&) override { return nullptr; }
-    int MsgBox(std::string_view, int, std::string_view) override { return vbNo; }
-    std::string AppPath() override { return appPath; }
-    bool PrevInstance() override { return false; }
-    int VersionMajor() override { return 1; }
-    int VersionMinor() override { return 4; }
-    double ScreenWidthTwips() override { return 1024.0 * kTwipsPerPixel; }
-    double ScreenHeightTwips() override { return 768.0 * kTwipsPerPixel; }
-    std::string Dir(const std::string&) override { return ""; }
-    void End() override {}
-};
-
 TEST(IniFolderTest, AppFolderEndsInOneSlash) {
     struct Row {
         std::string appPath;
@@ -49,19 +30,14 @@ TEST(IniFolderTest, AppFolderEndsInOneSlash) {
         {"relative", "relative/"},
     };
     FakeServices services;
-    for (const Row& row : rows) {
-        FolderToolkit toolkit(row.appPath);
-        Ini ini(services, toolkit);
-        EXPECT_EQ(ini.GetAppFolder(), row.folder) << row.appPath;
-    }
+    for (const Row& row : rows) EXPECT_EQ(Ini(services, row.appPath).GetAppFolder(), row.folder) << row.appPath;
 }
 
 class IniTest : public ::testing::Test {
 protected:
     TemporaryFolder folder;
     FakeServices services;
-    FolderToolkit toolkit{folder.Path()};
-    Ini ini{services, toolkit};
+    Ini ini{services, folder.Path()};
     std::string iniPath = folder.File("Kalupa.ini");
 };
 
@@ -72,12 +48,13 @@ TEST_F(IniTest, WritesAndReadsKalupaIniInTheProgramFolder) {
     EXPECT_EQ(ini.ReadIni("Main", "Left"), "1500");
     EXPECT_EQ(ini.ReadIni("main", "TOP"), "900");
     EXPECT_EQ(ini.ReadIni("Main", "Missing"), "");
-    EXPECT_EQ(services.CallsStartingWith("WritePrivateProfileStringA(Main,Left,1500," + iniPath + ")").size(), 1u);
+    EXPECT_EQ(services.CallsOf<testing::WritePrivateProfileStringACall>(),
+              (std::vector<testing::WritePrivateProfileStringACall>{{"Main", "Left", "1500", iniPath},
+                                                                    {"Main", "Top", "900", iniPath}}));
 }
 
 TEST_F(IniTest, AFolderWithATrailingSlashGivesTheSameFile) {
-    toolkit.appPath = folder.Path() + "/";
-    EXPECT_NE(ini.WriteIni("Main", "Left", "1"), 0);
+    EXPECT_NE(Ini(services, folder.Path() + "/").WriteIni("Main", "Left", "1"), 0);
     EXPECT_EQ(ReadBytes(iniPath), "[Main]\nLeft=1\n");
 }
 
@@ -94,9 +71,7 @@ TEST_F(IniTest, ValuesAreCutTo254Bytes) {
 }
 
 TEST_F(IniTest, AFailedWriteReportsZero) {
-    toolkit.appPath = folder.File("missing");
-    EXPECT_EQ(ini.WriteIni("Main", "Left", "1"), 0);
-    toolkit.appPath = folder.Path();
+    EXPECT_EQ(Ini(services, folder.File("missing")).WriteIni("Main", "Left", "1"), 0);
     WriteBytes(iniPath, "[Main]\nLeft=1\n");
     EXPECT_EQ(ini.WriteIni("Main", "Left", "2\n[Evil]"), 0);
     EXPECT_EQ(ReadBytes(iniPath), "[Main]\nLeft=1\n");
@@ -113,18 +88,18 @@ TEST_F(IniTest, AFileNameNeverLeadsOutOfTheFolder) {
     TemporaryFolder outer;
     ASSERT_EQ(::mkdir(outer.File("app").c_str(), 0755), 0);
     ASSERT_EQ(::mkdir(outer.File("app/sub").c_str(), 0755), 0);
-    toolkit.appPath = outer.File("app");
+    Ini inSubfolder(services, outer.File("app"));
     const std::string text = "[Color]\nBack=1\n";
     WriteBytes(outer.File("x.dat"), text);
     WriteBytes(outer.File("app/sub/x.dat"), text);
     WriteBytes(outer.File("app/x.dat"), text);
-    ASSERT_EQ(ini.ReadIniFile("x.dat", "Color", "Back"), "1");
+    ASSERT_EQ(inSubfolder.ReadIniFile("x.dat", "Color", "Back"), "1");
 
     services.calls.clear();
     const std::vector<std::string> names = {"../x.dat", "..\\x.dat", "sub/x.dat", outer.File("x.dat"), ".", ".."};
     for (const std::string& name : names)
-        EXPECT_EQ(ini.ReadIniFile(name, "Color", "Back"), "") << name;
-    EXPECT_TRUE(services.CallsStartingWith("GetPrivateProfileStringA").empty());
+        EXPECT_EQ(inSubfolder.ReadIniFile(name, "Color", "Back"), "") << name;
+    EXPECT_TRUE(services.CallsOf<testing::GetPrivateProfileStringACall>().empty());
 }
 
 }  // namespace

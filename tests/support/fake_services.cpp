@@ -2,38 +2,71 @@
 
 #include <cstring>
 
-#include "platform/profile/profile_file.h"
-
 namespace kalupa::testing {
 
+std::ostream& operator<<(std::ostream& out, const MyGetFreeSystemResources32Call& call) {
+    return out << "MyGetFreeSystemResources32(" << call.kind << ")";
+}
+std::ostream& operator<<(std::ostream& out, const GlobalMemoryStatusCall&) { return out << "GlobalMemoryStatus()"; }
+std::ostream& operator<<(std::ostream& out, const GetPrivateProfileStringACall& call) {
+    return out << "GetPrivateProfileStringA(\"" << call.section << "\", \"" << call.key << "\", \""
+               << call.defaultValue << "\", " << call.size << ", \"" << call.path << "\")";
+}
+std::ostream& operator<<(std::ostream& out, const WritePrivateProfileStringACall& call) {
+    return out << "WritePrivateProfileStringA(\"" << call.section << "\", \"" << call.key << "\", \"" << call.value
+               << "\", \"" << call.path << "\")";
+}
+std::ostream& operator<<(std::ostream& out, const GetUserNameACall& call) {
+    return out << "GetUserNameA(" << call.size << ")";
+}
+std::ostream& operator<<(std::ostream& out, const GetCursorPosCall&) { return out << "GetCursorPos()"; }
+std::ostream& operator<<(std::ostream& out, const GetSystemMetricsCall& call) {
+    return out << "GetSystemMetrics(" << call.index << ")";
+}
+std::ostream& operator<<(std::ostream& out, const SetWindowPosCall& call) {
+    return out << "SetWindowPos(" << call.window << ", " << (call.insertAfter == HWND_TOPMOST ? "HWND_TOPMOST" : "other")
+               << ", " << call.x << ", " << call.y << ", " << call.cx << ", " << call.cy << ", 0x" << std::hex
+               << call.flags << std::dec << ")";
+}
+std::ostream& operator<<(std::ostream& out, const ReleaseCaptureCall&) { return out << "ReleaseCapture()"; }
+std::ostream& operator<<(std::ostream& out, const SendMessageACall& call) {
+    return out << "SendMessageA(" << call.window << ", 0x" << std::hex << call.message << std::dec << ", "
+               << call.wParam << ", " << call.lParam << ")";
+}
+std::ostream& operator<<(std::ostream& out, const ExitWindowsExCall& call) {
+    return out << "ExitWindowsEx(" << call.flags << ", " << call.reserved << ")";
+}
+
+void PrintTo(const ServiceCall& call, std::ostream* out) {
+    std::visit([out](const auto& typed) { *out << typed; }, call);
+}
+
 std::int32_t FakeServices::MyGetFreeSystemResources32(std::int32_t kind) {
-    ++resourceCalls;
-    calls.push_back("MyGetFreeSystemResources32(" + std::to_string(kind) + ")");
+    calls.push_back(MyGetFreeSystemResources32Call{kind});
     return kind >= 0 && kind < 3 ? resources[kind] : 0;
 }
 
 void FakeServices::GlobalMemoryStatus(MemoryStatus& status) {
-    ++memoryStatusCalls;
-    calls.push_back("GlobalMemoryStatus()");
+    calls.push_back(GlobalMemoryStatusCall{});
     status = memory;
 }
 
 std::string FakeServices::GetPrivateProfileStringA(std::string_view section, std::string_view key,
                                                    std::string_view defaultValue, std::uint32_t size,
                                                    const std::string& path) {
-    calls.push_back("GetPrivateProfileStringA(" + std::string(section) + "," + std::string(key) + "," + path + ")");
-    return ReadProfileString(section, key, defaultValue, size, path);
+    calls.push_back(GetPrivateProfileStringACall{std::string(section), std::string(key), std::string(defaultValue),
+                                                 size, path});
+    return files_.GetPrivateProfileStringA(section, key, defaultValue, size, path);
 }
 
 std::int32_t FakeServices::WritePrivateProfileStringA(std::string_view section, std::string_view key,
                                                       std::string_view value, const std::string& path) {
-    calls.push_back("WritePrivateProfileStringA(" + std::string(section) + "," + std::string(key) + "," +
-                    std::string(value) + "," + path + ")");
-    return WriteProfileString(section, key, value, path);
+    calls.push_back(WritePrivateProfileStringACall{std::string(section), std::string(key), std::string(value), path});
+    return files_.WritePrivateProfileStringA(section, key, value, path);
 }
 
 std::int32_t FakeServices::GetUserNameA(char* buffer, std::uint32_t& size) {
-    calls.push_back("GetUserNameA(" + std::to_string(size) + ")");
+    calls.push_back(GetUserNameACall{size});
     if (!userName || userName->size() + 1 > size) return 0;
     std::memcpy(buffer, userName->c_str(), userName->size() + 1);
     size = static_cast<std::uint32_t>(userName->size() + 1);
@@ -41,13 +74,13 @@ std::int32_t FakeServices::GetUserNameA(char* buffer, std::uint32_t& size) {
 }
 
 std::int32_t FakeServices::GetCursorPos(Point& position) {
-    calls.push_back("GetCursorPos()");
+    calls.push_back(GetCursorPosCall{});
     position = cursor;
     return 1;
 }
 
 std::int32_t FakeServices::GetSystemMetrics(std::int32_t index) {
-    calls.push_back("GetSystemMetrics(" + std::to_string(index) + ")");
+    calls.push_back(GetSystemMetricsCall{index});
     if (index == SM_CXSCREEN) return screenWidth;
     if (index == SM_CYSCREEN) return screenHeight;
     return 0;
@@ -55,36 +88,24 @@ std::int32_t FakeServices::GetSystemMetrics(std::int32_t index) {
 
 std::int32_t FakeServices::SetWindowPos(WindowHandle window, WindowHandle insertAfter, std::int32_t x, std::int32_t y,
                                         std::int32_t cx, std::int32_t cy, std::uint32_t flags) {
-    (void)window;
-    calls.push_back(std::string("SetWindowPos(") + (insertAfter == HWND_TOPMOST ? "HWND_TOPMOST" : "other") + "," +
-                    std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(cx) + "," +
-                    std::to_string(cy) + "," + std::to_string(flags) + ")");
+    calls.push_back(SetWindowPosCall{window, insertAfter, x, y, cx, cy, flags});
     return 1;
 }
 
 std::int32_t FakeServices::ReleaseCapture() {
-    calls.push_back("ReleaseCapture()");
+    calls.push_back(ReleaseCaptureCall{});
     return 1;
 }
 
 std::int32_t FakeServices::SendMessageA(WindowHandle window, std::uint32_t message, std::int32_t wParam,
                                         std::int32_t lParam) {
-    (void)window;
-    calls.push_back("SendMessageA(" + std::to_string(message) + "," + std::to_string(wParam) + "," +
-                    std::to_string(lParam) + ")");
+    calls.push_back(SendMessageACall{window, message, wParam, lParam});
     return 0;
 }
 
 std::int32_t FakeServices::ExitWindowsEx(std::uint32_t flags, std::uint32_t reserved) {
-    calls.push_back("ExitWindowsEx(" + std::to_string(flags) + "," + std::to_string(reserved) + ")");
+    calls.push_back(ExitWindowsExCall{flags, reserved});
     return exitWindowsResult;
-}
-
-std::vector<std::string> FakeServices::CallsStartingWith(std::string_view prefix) const {
-    std::vector<std::string> matching;
-    for (const auto& call : calls)
-        if (call.starts_with(prefix)) matching.push_back(call);
-    return matching;
 }
 
 }  // namespace kalupa::testing

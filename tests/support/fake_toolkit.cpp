@@ -28,7 +28,6 @@ FakeWindow::~FakeWindow() { std::erase(toolkit.windows, this); }
 void FakeWindow::Show() {
     loaded = true;
     visible = true;
-    if (toolkit.log) toolkit.log->push_back("Show(" + style.caption + ")");
 }
 
 void FakeWindow::ShowModal(Window& ownerWindow) {
@@ -36,7 +35,6 @@ void FakeWindow::ShowModal(Window& ownerWindow) {
     visible = true;
     modal = true;
     owner = &ownerWindow;
-    if (toolkit.log) toolkit.log->push_back("ShowModal(" + style.caption + ")");
     if (toolkit.whileModal) toolkit.whileModal(*this);
     modal = false;
 }
@@ -47,7 +45,6 @@ void FakeWindow::Unload() {
     if (OnUnload) OnUnload();
     loaded = false;
     visible = false;
-    if (toolkit.log) toolkit.log->push_back("Unload(" + style.caption + ")");
 }
 
 void FakeWindow::Move(double newLeft, double newTop) {
@@ -78,7 +75,6 @@ void FakeWindow::PopupMenu(Menu& menu) {
     std::string captions;
     for (auto& item : fakeMenu.items) captions += (captions.empty() ? "" : "|") + item->caption;
     popupCaptions.push_back(captions);
-    if (toolkit.log) toolkit.log->push_back("PopupMenu");
     if (FakeMenuItem* chosen = fakeMenu.Find(toolkit.menuChoice); chosen && chosen->OnClick) chosen->OnClick();
 }
 
@@ -122,7 +118,6 @@ std::unique_ptr<Window> FakeToolkit::CreateWindow(const WindowStyle& style) {
 
 int FakeToolkit::MsgBox(std::string_view text, int style, std::string_view title) {
     messages.push_back({std::string(text), style, std::string(title)});
-    if (log) log->push_back("MsgBox(" + std::string(title) + ")");
     if (answers.empty()) return vbNo;
     int answer = answers.front();
     answers.pop_front();

@@ -173,7 +173,7 @@ struct ShownMessage {
 };
 
 // The toolkit for tests: windows that record what is set on them, scripted
-// program facts and answers, and a log shared with FakeServices where given.
+// program facts and answers.
 class FakeToolkit : public WindowToolkit {
 public:
     std::unique_ptr<Window> CreateWindow(const WindowStyle& style) override;
@@ -200,8 +200,6 @@ public:
     std::string menuChoice;
     // Runs while a window is shown modally, before ShowModal returns.
     std::function<void(FakeWindow&)> whileModal;
-    // Where given, toolkit events are appended here too ("MsgBox", "Show", ...).
-    std::vector<std::string>* log = nullptr;
     std::vector<FakeWindow*> windows;
     int ends = 0;
 };

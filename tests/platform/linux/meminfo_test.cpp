@@ -3,29 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
+#include <optional>
 #include <string>
-#include <unistd.h>
+
+#include "tests/support/temporary_folder.h"
 
 namespace kalupa {
 namespace {
 
 constexpr std::uint64_t KiB = 1024;
-
-// A record no reading produces, to see whether a failed parse touched it.
-MemoryStatus Untouched() {
-    MemoryStatus status;
-    status.dwMemoryLoad = 77;
-    status.dwTotalPhys = 12345;
-    status.dwAvailPhys = 678;
-    return status;
-}
-
-bool SameStatus(const MemoryStatus& left, const MemoryStatus& right) {
-    return left.dwMemoryLoad == right.dwMemoryLoad && left.dwTotalPhys == right.dwTotalPhys &&
-           left.dwAvailPhys == right.dwAvailPhys;
-}
 
 struct ParseRow {
     const char* name;
@@ -40,15 +26,12 @@ class ParseMeminfoTest : public ::testing::TestWithParam<ParseRow> {};
 
 TEST_P(ParseMeminfoTest, GivesTheRecord) {
     const ParseRow& row = GetParam();
-    MemoryStatus status = Untouched();
-    ASSERT_EQ(ParseMeminfo(row.text, status), row.parsed);
-    if (!row.parsed) {
-        EXPECT_TRUE(SameStatus(status, Untouched())) << "a failed parse must leave the record alone";
-        return;
-    }
-    EXPECT_EQ(status.dwMemoryLoad, row.load);
-    EXPECT_EQ(status.dwTotalPhys, row.totalBytes);
-    EXPECT_EQ(status.dwAvailPhys, row.availableBytes);
+    const std::optional<MemoryStatus> status = ParseMeminfo(row.text);
+    ASSERT_EQ(status.has_value(), row.parsed);
+    if (!status) return;
+    EXPECT_EQ(status->dwMemoryLoad, row.load);
+    EXPECT_EQ(status->dwTotalPhys, row.totalBytes);
+    EXPECT_EQ(status->dwAvailPhys, row.availableBytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -114,11 +97,11 @@ class MeminfoCaptureTest : public ::testing::TestWithParam<CaptureRow> {};
 TEST_P(MeminfoCaptureTest, ReaderGivesTheRecord) {
     const CaptureRow& row = GetParam();
     MeminfoReader reader(std::string(KALUPA_LINUX_FIXTURES "/meminfo/") + row.file);
-    MemoryStatus status;
-    ASSERT_TRUE(reader.Read(status));
-    EXPECT_EQ(status.dwMemoryLoad, row.load);
-    EXPECT_EQ(status.dwTotalPhys, row.totalBytes);
-    EXPECT_EQ(status.dwAvailPhys, row.availableBytes);
+    const std::optional<MemoryStatus> status = reader.Read();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->dwMemoryLoad, row.load);
+    EXPECT_EQ(status->dwTotalPhys, row.totalBytes);
+    EXPECT_EQ(status->dwAvailPhys, row.availableBytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Captures, MeminfoCaptureTest,
@@ -131,40 +114,32 @@ INSTANTIATE_TEST_SUITE_P(Captures, MeminfoCaptureTest,
 
 class MeminfoReaderTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() / ("kalupa-meminfo-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder_);
-        path_ = (folder_ / "meminfo").string();
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
     // Rewrites the file in place, as the kernel's regenerated text does: the
     // reader's open descriptor sees the new text.
-    void Write(const std::string& text) const { std::ofstream(path_, std::ios::trunc) << text; }
+    void Write(const std::string& text) const { testing::WriteBytes(path_, text); }
 
-    std::filesystem::path folder_;
-    std::string path_;
+    testing::TemporaryFolder folder_;
+    std::string path_ = folder_.File("meminfo");
 };
 
 TEST_F(MeminfoReaderTest, EveryReadIsFresh) {
     Write("MemTotal:     4000000 kB\nMemFree:      100000 kB\nMemAvailable: 3000000 kB\n");
     MeminfoReader reader(path_);
-    MemoryStatus status;
-    ASSERT_TRUE(reader.Read(status));
-    EXPECT_EQ(status.dwMemoryLoad, 25u);
+    std::optional<MemoryStatus> status = reader.Read();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->dwMemoryLoad, 25u);
 
     // A shorter text than before: a reader that kept its old offset or the
     // old bytes past the new end would misread it.
     Write("MemTotal: 4000 kB\nMemAvailable: 1000 kB\n");
-    ASSERT_TRUE(reader.Read(status));
-    EXPECT_EQ(status.dwMemoryLoad, 75u);
-    EXPECT_EQ(status.dwTotalPhys, 4000 * KiB);
-    EXPECT_EQ(status.dwAvailPhys, 1000 * KiB);
+    status = reader.Read();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->dwMemoryLoad, 75u);
+    EXPECT_EQ(status->dwTotalPhys, 4000 * KiB);
+    EXPECT_EQ(status->dwAvailPhys, 1000 * KiB);
 
     Write("garbage\n");
-    status = Untouched();
-    EXPECT_FALSE(reader.Read(status));
-    EXPECT_TRUE(SameStatus(status, Untouched()));
+    EXPECT_FALSE(reader.Read());
 }
 
 TEST_F(MeminfoReaderTest, FileLargerThanTheBufferStillGivesTheFirstLines) {
@@ -172,25 +147,23 @@ TEST_F(MeminfoReaderTest, FileLargerThanTheBufferStillGivesTheFirstLines) {
     for (int line = 0; text.size() < 3 * 4096; ++line) text += "Filler" + std::to_string(line) + ":  12345 kB\n";
     Write(text);
     MeminfoReader reader(path_);
-    MemoryStatus status;
-    ASSERT_TRUE(reader.Read(status));
-    EXPECT_EQ(status.dwMemoryLoad, 50u);
+    const std::optional<MemoryStatus> status = reader.Read();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->dwMemoryLoad, 50u);
 }
 
-TEST(MeminfoReader, MissingFileLeavesTheRecordAlone) {
+TEST(MeminfoReader, MissingFileGivesNoRecord) {
     MeminfoReader reader("/nonexistent/kalupa/meminfo");
-    MemoryStatus status = Untouched();
-    EXPECT_FALSE(reader.Read(status));
-    EXPECT_TRUE(SameStatus(status, Untouched()));
+    EXPECT_FALSE(reader.Read());
 }
 
 TEST(MeminfoReader, RealFileIsSane) {
     MeminfoReader reader;
-    MemoryStatus status;
-    ASSERT_TRUE(reader.Read(status));
-    EXPECT_GT(status.dwTotalPhys, 0u);
-    EXPECT_LE(status.dwAvailPhys, status.dwTotalPhys);
-    EXPECT_LE(status.dwMemoryLoad, 100u);
+    const std::optional<MemoryStatus> status = reader.Read();
+    ASSERT_TRUE(status);
+    EXPECT_GT(status->dwTotalPhys, 0u);
+    EXPECT_LE(status->dwAvailPhys, status->dwTotalPhys);
+    EXPECT_LE(status->dwMemoryLoad, 100u);
 }
 
 }  // namespace

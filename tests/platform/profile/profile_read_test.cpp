@@ -99,7 +99,7 @@ protected:
 TEST_F(ProfileReadTest, ReadsTheWayUsersFilesExpect) {
     for (const ReadRow& row : ReadRows()) {
         WriteBytes(path, row.fileText);
-        EXPECT_EQ(ReadProfileString(row.section, row.key, kDefault, row.size, path), row.expected) << row.name;
+        EXPECT_EQ(ProfileFiles().GetPrivateProfileStringA(row.section, row.key, kDefault, row.size, path), row.expected) << row.name;
     }
 }
 
@@ -110,43 +110,43 @@ TEST_F(ProfileReadTest, ParseTellsMissingFromEmpty) {
 }
 
 TEST_F(ProfileReadTest, MissingFileGivesTheDefault) {
-    EXPECT_EQ(ReadProfileString("Main", "Left", kDefault, 255, path), kDefault);
-    EXPECT_EQ(ReadProfileString("Main", "Left", kDefault, 255, folder.File("no/such/folder/Kalupa.ini")), kDefault);
+    EXPECT_EQ(ProfileFiles().GetPrivateProfileStringA("Main", "Left", kDefault, 255, path), kDefault);
+    EXPECT_EQ(ProfileFiles().GetPrivateProfileStringA("Main", "Left", kDefault, 255, folder.File("no/such/folder/Kalupa.ini")), kDefault);
 }
 
 TEST_F(ProfileReadTest, WhatIsNoRegularFileGivesTheDefault) {
     std::string directory = folder.File("directory.ini");
     ASSERT_EQ(::mkdir(directory.c_str(), 0755), 0);
-    EXPECT_EQ(ReadProfileString("Main", "Left", kDefault, 255, directory), kDefault);
+    EXPECT_EQ(ProfileFiles().GetPrivateProfileStringA("Main", "Left", kDefault, 255, directory), kDefault);
 
     // Opening a FIFO for reading would wait for a writer forever.
     std::string fifo = folder.File("fifo.ini");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-    EXPECT_EQ(ReadProfileString("Main", "Left", kDefault, 255, fifo), kDefault);
+    EXPECT_EQ(ProfileFiles().GetPrivateProfileStringA("Main", "Left", kDefault, 255, fifo), kDefault);
 }
 
 TEST_F(ProfileReadTest, FollowsALinkToARegularFile) {
     WriteBytes(path, "[Main]\nLeft=7\n");
     std::string link = folder.File("link.ini");
     ASSERT_EQ(::symlink(path.c_str(), link.c_str()), 0);
-    EXPECT_EQ(ReadProfileString("Main", "Left", kDefault, 255, link), "7");
+    EXPECT_EQ(ProfileFiles().GetPrivateProfileStringA("Main", "Left", kDefault, 255, link), "7");
 }
 
 TEST_F(ProfileReadTest, FileOverAMebibyteIsNoSettingsFile) {
     // A sparse 50 MB file whose first bytes would read as a setting.
     WriteBytes(path, "[Main]\nLeft=1\n");
     ASSERT_EQ(::truncate(path.c_str(), 50 * 1024 * 1024), 0);
-    EXPECT_EQ(ReadProfileString("Main", "Left", kDefault, 255, path), kDefault);
+    EXPECT_EQ(ProfileFiles().GetPrivateProfileStringA("Main", "Left", kDefault, 255, path), kDefault);
 }
 
 TEST_F(ProfileReadTest, FileOfExactlyAMebibyteIsRead) {
     std::string text = "[Main]\nLeft=1\n";
     text.resize(1024 * 1024, '\n');
     WriteBytes(path, text);
-    EXPECT_EQ(ReadProfileString("Main", "Left", kDefault, 255, path), "1");
+    EXPECT_EQ(ProfileFiles().GetPrivateProfileStringA("Main", "Left", kDefault, 255, path), "1");
     text += "\n";
     WriteBytes(path, text);
-    EXPECT_EQ(ReadProfileString("Main", "Left", kDefault, 255, path), kDefault);
+    EXPECT_EQ(ProfileFiles().GetPrivateProfileStringA("Main", "Left", kDefault, 255, path), kDefault);
 }
 
 // Runs the profile functions in an EUC-JP locale built for the test, the way a
@@ -173,7 +173,7 @@ const std::string kNipponUtf8 = "\xE6\x97\xA5\xE6\x9C\xAC";
 
 TEST_F(EucJpLocaleTest, ReadsLocaleBytesAsUtf8) {
     WriteBytes(path, "[" + kNipponEucJp + "]\nName=" + kNipponEucJp + "\n");
-    EXPECT_EQ(ReadProfileString(kNipponUtf8, "Name", kDefault, 255, path), kNipponUtf8);
+    EXPECT_EQ(ProfileFiles().GetPrivateProfileStringA(kNipponUtf8, "Name", kDefault, 255, path), kNipponUtf8);
 }
 
 TEST_F(EucJpLocaleTest, CutsInLocaleBytesBeforeConverting) {
@@ -186,17 +186,17 @@ TEST_F(EucJpLocaleTest, CutsInLocaleBytesBeforeConverting) {
         expected += kNipponUtf8;
     }
     WriteBytes(path, "[M]\nk=" + value + "x\xC6\xFC\n");
-    EXPECT_EQ(ReadProfileString("M", "k", kDefault, 255, path), expected + "x");
+    EXPECT_EQ(ProfileFiles().GetPrivateProfileStringA("M", "k", kDefault, 255, path), expected + "x");
 }
 
 TEST_F(EucJpLocaleTest, WritesLocaleBytes) {
-    ASSERT_NE(WriteProfileString(kNipponUtf8, "Name", kNipponUtf8, path), 0);
+    ASSERT_NE(ProfileFiles().WritePrivateProfileStringA(kNipponUtf8, "Name", kNipponUtf8, path), 0);
     EXPECT_EQ(testing::ReadBytes(path), "[" + kNipponEucJp + "]\nName=" + kNipponEucJp + "\n");
 }
 
 TEST_F(EucJpLocaleTest, RefusesAValueTheLocaleCannotHold) {
     WriteBytes(path, "[M]\nk=1\n");
-    EXPECT_EQ(WriteProfileString("M", "k", "\xE2\x82\xAC", path), 0);  // the euro sign
+    EXPECT_EQ(ProfileFiles().WritePrivateProfileStringA("M", "k", "\xE2\x82\xAC", path), 0);  // the euro sign
     EXPECT_EQ(testing::ReadBytes(path), "[M]\nk=1\n");
 }
 

@@ -48,28 +48,28 @@ TEST_F(ProfileWriteTest, KeepsEveryByteItDoesNotChange) {
         "Index = 2\r\n";
     WriteBytes(path, before);
 
-    ASSERT_NE(WriteProfileString("MAIN", "left", "1600", path), 0);
+    ASSERT_NE(ProfileFiles().WritePrivateProfileStringA("MAIN", "left", "1600", path), 0);
     std::string expected = before;
     expected.replace(expected.find("1500"), 4, "1600");
     EXPECT_EQ(ReadBytes(path), expected);
 
-    ASSERT_NE(WriteProfileString("Main", "Edge", "1", path), 0);
+    ASSERT_NE(ProfileFiles().WritePrivateProfileStringA("Main", "Edge", "1", path), 0);
     expected.insert(expected.find("a line of its own"), "Edge=1\r\n");
     EXPECT_EQ(ReadBytes(path), expected);
 
-    ASSERT_NE(WriteProfileString("Colors", "Back", "&HFFFFFF", path), 0);
+    ASSERT_NE(ProfileFiles().WritePrivateProfileStringA("Colors", "Back", "&HFFFFFF", path), 0);
     expected += "[Colors]\r\nBack=&HFFFFFF\r\n";
     EXPECT_EQ(ReadBytes(path), expected);
 
-    EXPECT_EQ(ReadProfileString("Main", "Left", "", 255, path), "1600");
-    EXPECT_EQ(ReadProfileString("Main", "Edge", "", 255, path), "1");
-    EXPECT_EQ(ReadProfileString("Colors", "Back", "", 255, path), "&HFFFFFF");
+    EXPECT_EQ(ProfileFiles().GetPrivateProfileStringA("Main", "Left", "", 255, path), "1600");
+    EXPECT_EQ(ProfileFiles().GetPrivateProfileStringA("Main", "Edge", "", 255, path), "1");
+    EXPECT_EQ(ProfileFiles().GetPrivateProfileStringA("Colors", "Back", "", 255, path), "&HFFFFFF");
     EXPECT_EQ(folder.Names(), std::set<std::string>{"Kalupa.ini"});
 }
 
 TEST_F(ProfileWriteTest, CreatesAMissingFileWithLfLines) {
-    ASSERT_NE(WriteProfileString("Main", "Left", "100", path), 0);
-    ASSERT_NE(WriteProfileString("Main", "Top", "", path), 0);
+    ASSERT_NE(ProfileFiles().WritePrivateProfileStringA("Main", "Left", "100", path), 0);
+    ASSERT_NE(ProfileFiles().WritePrivateProfileStringA("Main", "Top", "", path), 0);
     EXPECT_EQ(ReadBytes(path), "[Main]\nLeft=100\nTop=\n");
     EXPECT_EQ(folder.Names(), std::set<std::string>{"Kalupa.ini"});
 }
@@ -82,7 +82,7 @@ TEST_F(ProfileWriteTest, NewFileGetsTheUsualPermissionsLessTheUmask) {
     for (Row row : {Row{022, 0644}, Row{077, 0600}, Row{0, 0644}, Row{027, 0640}}) {
         ::unlink(path.c_str());
         mode_t saved = ::umask(row.umask);
-        std::int32_t result = WriteProfileString("Main", "Left", "1", path);
+        std::int32_t result = ProfileFiles().WritePrivateProfileStringA("Main", "Left", "1", path);
         ::umask(saved);
         ASSERT_NE(result, 0);
         EXPECT_EQ(ModeOf(path), row.mode) << "umask " << std::oct << row.umask;
@@ -93,7 +93,7 @@ TEST_F(ProfileWriteTest, KeepsThePermissionsOfTheOldFile) {
     for (mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0664}}) {
         WriteBytes(path, "[Main]\nLeft=1\n");
         ASSERT_EQ(::chmod(path.c_str(), mode), 0);
-        ASSERT_NE(WriteProfileString("Main", "Left", "2", path), 0);
+        ASSERT_NE(ProfileFiles().WritePrivateProfileStringA("Main", "Left", "2", path), 0);
         EXPECT_EQ(ModeOf(path), mode);
     }
 }
@@ -102,7 +102,7 @@ TEST_F(ProfileWriteTest, ALinkStaysALinkAndItsFileChanges) {
     std::string real = folder.File("real.ini");
     WriteBytes(real, "[Main]\nLeft=1\n");
     ASSERT_EQ(::symlink("real.ini", path.c_str()), 0);
-    ASSERT_NE(WriteProfileString("Main", "Left", "2", path), 0);
+    ASSERT_NE(ProfileFiles().WritePrivateProfileStringA("Main", "Left", "2", path), 0);
     struct stat info {};
     ASSERT_EQ(::lstat(path.c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode));
@@ -224,7 +224,7 @@ TEST_F(ProfileWriteTest, AWriteThatCannotCompleteLeavesEverythingAsItWas) {
                 ADD_FAILURE() << row.name << ": cannot give up root for this case";
                 continue;
             }
-            result = WriteProfileString("Main", "Left", "2", target);
+            result = ProfileFiles().WritePrivateProfileStringA("Main", "Left", "2", target);
         }
         EXPECT_EQ(result, 0) << row.name;
         EXPECT_EQ(Snapshot(target), before) << row.name;
@@ -243,7 +243,7 @@ TEST_F(ProfileWriteTest, AWriteCutShortLeavesTheOldFileWhole) {
     struct rlimit limited = saved;
     limited.rlim_cur = 1024;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    std::int32_t result = WriteProfileString("Main", "Left", longValue, path);
+    std::int32_t result = ProfileFiles().WritePrivateProfileStringA("Main", "Left", longValue, path);
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
 
@@ -278,9 +278,9 @@ TEST_F(ProfileWriteTest, InjectedLinesAreRefused) {
     WriteBytes(path, kOldText);
     std::string missing = folder.File("new.ini");
     for (const InjectionRow& row : rows) {
-        EXPECT_EQ(WriteProfileString(row.section, row.key, row.value, path), 0) << row.name;
+        EXPECT_EQ(ProfileFiles().WritePrivateProfileStringA(row.section, row.key, row.value, path), 0) << row.name;
         EXPECT_EQ(ReadBytes(path), kOldText) << row.name;
-        EXPECT_EQ(WriteProfileString(row.section, row.key, row.value, missing), 0) << row.name;
+        EXPECT_EQ(ProfileFiles().WritePrivateProfileStringA(row.section, row.key, row.value, missing), 0) << row.name;
     }
     EXPECT_EQ(folder.Names(), std::set<std::string>{"Kalupa.ini"});
 }
@@ -289,8 +289,8 @@ TEST_F(ProfileWriteTest, ValuesReadBackAsWritten) {
     const std::vector<std::string> values = {"1500", "", "a b", "=x=", "; not a comment", "\xE6\x97\xA5\xE6\x9C\xAC",
                                              "[Main]"};
     for (const std::string& value : values) {
-        ASSERT_NE(WriteProfileString("Main", "Value", value, path), 0) << value;
-        EXPECT_EQ(ReadProfileString("Main", "Value", "DEFAULT", 255, path), value);
+        ASSERT_NE(ProfileFiles().WritePrivateProfileStringA("Main", "Value", value, path), 0) << value;
+        EXPECT_EQ(ProfileFiles().GetPrivateProfileStringA("Main", "Value", "DEFAULT", 255, path), value);
     }
     EXPECT_EQ(ReadBytes(path), "[Main]\nValue=[Main]\n");
 }

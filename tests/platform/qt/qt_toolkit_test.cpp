@@ -52,7 +52,7 @@ int BarLength(const QImage& image, int top) {
 
 class GaugeOnQt : public ::testing::Test {
 protected:
-    GaugeOnQt() : form(services, *toolkit) {
+    GaugeOnQt() : form(services.Services(), *toolkit) {
         form.window().Move(0, 0, 1665, 825);
         form.LoadColorInfo("");
     }

@@ -57,7 +57,7 @@ std::int32_t ExpectedPercent(int tableSize, int clients) {
 
 TEST(XClientTable, NoConnectionGivesOneHundred) {
     XClientTable table(nullptr);
-    EXPECT_EQ(table.FreePercent(), 100);
+    EXPECT_EQ(table.FreePercent(XClientTable::Caller::Gdi), 100);
 }
 
 TEST(XClientTable, FailedConnectionGivesOneHundred) {
@@ -65,7 +65,7 @@ TEST(XClientTable, FailedConnectionGivesOneHundred) {
     Connection connection(xcb_connect(":65000", nullptr));
     ASSERT_NE(xcb_connection_has_error(connection.get()), 0);
     XClientTable table(connection.get());
-    EXPECT_EQ(table.FreePercent(), 100);
+    EXPECT_EQ(table.FreePercent(XClientTable::Caller::Gdi), 100);
 }
 
 class XClientTableServerTest : public ::testing::TestWithParam<int> {};
@@ -78,7 +78,7 @@ TEST_P(XClientTableServerTest, FreeShareFollowsTheClients) {
     EXPECT_EQ(ClientTableSize(xcb_get_setup(connection.get())->resource_id_mask), maxClients);
 
     XClientTable table(connection.get());
-    EXPECT_EQ(table.FreePercent(), ExpectedPercent(maxClients, kBaseClients));
+    EXPECT_EQ(table.FreePercent(XClientTable::Caller::Gdi), ExpectedPercent(maxClients, kBaseClients));
 
     // Enough extra clients to move the figure by several points at every size.
     const int extra = maxClients / 8 < 40 ? maxClients / 8 : 40;
@@ -88,20 +88,20 @@ TEST_P(XClientTableServerTest, FreeShareFollowsTheClients) {
         // A call answers the question the caller put at its previous call,
         // which the server may have taken before or after the new client: the
         // new client shows by the next call at the latest.
-        const std::int32_t first = table.FreePercent();
+        const std::int32_t first = table.FreePercent(XClientTable::Caller::Gdi);
         ASSERT_TRUE(first == ExpectedPercent(maxClients, kBaseClients + opened - 1) ||
                     first == ExpectedPercent(maxClients, kBaseClients + opened))
             << first << " with " << opened << " opened";
-        ASSERT_EQ(table.FreePercent(), ExpectedPercent(maxClients, kBaseClients + opened)) << opened << " opened";
+        ASSERT_EQ(table.FreePercent(XClientTable::Caller::Gdi), ExpectedPercent(maxClients, kBaseClients + opened)) << opened << " opened";
     }
-    EXPECT_LT(table.FreePercent(), ExpectedPercent(maxClients, kBaseClients));
+    EXPECT_LT(table.FreePercent(XClientTable::Caller::Gdi), ExpectedPercent(maxClients, kBaseClients));
 
     // The server notices closed connections on its own time; ask until it has.
     others.clear();
     std::int32_t percent = -1;
     for (int attempt = 0; attempt < 500 && percent != ExpectedPercent(maxClients, kBaseClients); ++attempt) {
         if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        percent = table.FreePercent();
+        percent = table.FreePercent(XClientTable::Caller::Gdi);
     }
     EXPECT_EQ(percent, ExpectedPercent(maxClients, kBaseClients));
 }
@@ -114,16 +114,15 @@ TEST(XClientTable, CallersKeepTheirOwnQuestions) {
     Connection connection = Connect(server.Display());
     XClientTable table(connection.get());
     const std::int32_t before = ExpectedPercent(64, kBaseClients);
-    EXPECT_EQ(table.FreePercent(0), before);
-    EXPECT_EQ(table.FreePercent(1), before);
+    EXPECT_EQ(table.FreePercent(XClientTable::Caller::System), before);
+    EXPECT_EQ(table.FreePercent(XClientTable::Caller::Gdi), before);
     Connection other = Connect(server.Display());
     // Each caller's answer after the change may still be its question from
     // before it; the one after that has the new client.
-    table.FreePercent(0);
-    table.FreePercent(1);
-    EXPECT_EQ(table.FreePercent(0), ExpectedPercent(64, kBaseClients + 1));
-    EXPECT_EQ(table.FreePercent(1), ExpectedPercent(64, kBaseClients + 1));
-    EXPECT_EQ(table.FreePercent(7), 100) << "an unknown caller";
+    table.FreePercent(XClientTable::Caller::System);
+    table.FreePercent(XClientTable::Caller::Gdi);
+    EXPECT_EQ(table.FreePercent(XClientTable::Caller::System), ExpectedPercent(64, kBaseClients + 1));
+    EXPECT_EQ(table.FreePercent(XClientTable::Caller::Gdi), ExpectedPercent(64, kBaseClients + 1));
 }
 
 TEST(XClientTable, ServerWithoutTheExtensionGivesOneHundred) {
@@ -133,7 +132,7 @@ TEST(XClientTable, ServerWithoutTheExtensionGivesOneHundred) {
     XClientTable table(connection.get());
     std::vector<Connection> others;
     for (int opened = 0; opened < 10; ++opened) others.push_back(Connect(server.Display()));
-    EXPECT_EQ(table.FreePercent(), 100);
+    EXPECT_EQ(table.FreePercent(XClientTable::Caller::Gdi), 100);
 }
 
 TEST(XClientTable, ServerGoneGivesOneHundred) {
@@ -141,13 +140,13 @@ TEST(XClientTable, ServerGoneGivesOneHundred) {
     ASSERT_TRUE(server.IsRunning());
     Connection connection = Connect(server.Display());
     XClientTable table(connection.get());
-    ASSERT_EQ(table.FreePercent(), ExpectedPercent(64, kBaseClients));
+    ASSERT_EQ(table.FreePercent(XClientTable::Caller::Gdi), ExpectedPercent(64, kBaseClients));
     server.Stop();
     // The answer to the question put before the server went may still be read.
-    const std::int32_t last = table.FreePercent();
+    const std::int32_t last = table.FreePercent(XClientTable::Caller::Gdi);
     EXPECT_TRUE(last == 100 || last == ExpectedPercent(64, kBaseClients)) << last;
-    EXPECT_EQ(table.FreePercent(), 100);
-    EXPECT_EQ(table.FreePercent(), 100);
+    EXPECT_EQ(table.FreePercent(XClientTable::Caller::Gdi), 100);
+    EXPECT_EQ(table.FreePercent(XClientTable::Caller::Gdi), 100);
 }
 
 }  // namespace

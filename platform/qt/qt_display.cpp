@@ -1,4 +1,4 @@
-#include "platform/qt/qt_display_calls.h"
+#include "platform/qt/qt_display.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -10,10 +10,10 @@
 
 namespace kalupa {
 
-QtDisplayCalls::QtDisplayCalls(const XConnection& connection)
+QtDisplay::QtDisplay(const XConnection& connection)
     : pointer_(connection), rootWidth_(connection.RootWidth()), rootHeight_(connection.RootHeight()) {}
 
-std::int32_t QtDisplayCalls::GetCursorPos(Point& position) {
+std::int32_t QtDisplay::GetCursorPos(Point& position) {
     if (!pointer_.Available()) {
         QPoint pointer = QCursor::pos();
         position = {pointer.x(), pointer.y()};
@@ -22,7 +22,7 @@ std::int32_t QtDisplayCalls::GetCursorPos(Point& position) {
     return pointer_.Read(position) ? 1 : 0;
 }
 
-std::int32_t QtDisplayCalls::GetSystemMetrics(std::int32_t index) {
+std::int32_t QtDisplay::GetSystemMetrics(std::int32_t index) {
     if (!pointer_.Available()) {
         QScreen* screen = QGuiApplication::primaryScreen();
         QRect desktop = screen ? screen->virtualGeometry() : QRect();
@@ -33,7 +33,7 @@ std::int32_t QtDisplayCalls::GetSystemMetrics(std::int32_t index) {
     return 0;
 }
 
-std::int32_t QtDisplayCalls::SetWindowPos(WindowHandle window, WindowHandle insertAfter, std::int32_t, std::int32_t,
+std::int32_t QtDisplay::SetWindowPos(WindowHandle window, WindowHandle insertAfter, std::int32_t, std::int32_t,
                                           std::int32_t, std::int32_t, std::uint32_t) {
     QtWindow* target = QtWindow::FromHandle(window);
     if (!target || insertAfter != HWND_TOPMOST) return 0;
@@ -49,12 +49,12 @@ std::int32_t QtDisplayCalls::SetWindowPos(WindowHandle window, WindowHandle inse
     return 1;
 }
 
-std::int32_t QtDisplayCalls::ReleaseCapture() {
+std::int32_t QtDisplay::ReleaseCapture() {
     if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
     return 1;
 }
 
-std::int32_t QtDisplayCalls::SendMessageA(WindowHandle window, std::uint32_t message, std::int32_t wParam,
+std::int32_t QtDisplay::SendMessageA(WindowHandle window, std::uint32_t message, std::int32_t wParam,
                                           std::int32_t) {
     QtWindow* target = QtWindow::FromHandle(window);
     if (!target || message != WM_NCLBUTTONDOWN || wParam != HTCAPTION) return 0;

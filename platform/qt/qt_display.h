@@ -1,20 +1,20 @@
 #pragma once
 
-#include "platform/display_calls.h"
+#include "platform/gauge_services.h"
 #include "platform/x11/x_connection.h"
 #include "platform/x11/x_pointer.h"
 
 namespace kalupa {
 
-// The display calls. The pointer and the screen are in device pixels of the
+// The display part of GaugeServices on Qt under X. The pointer and the screen are in device pixels of the
 // whole X screen (the root window), so the seam between two monitors is not
 // an edge and both figures share one scale. They are asked on the gauge's own
 // X connection; window calls go through the toolkit.
-class QtDisplayCalls final : public DisplayCalls {
+class QtDisplay final : public DisplayServices {
 public:
     // Without an X connection (the offscreen platform) the toolkit's own
     // pointer and screen are used.
-    explicit QtDisplayCalls(const XConnection& connection);
+    explicit QtDisplay(const XConnection& connection);
 
     std::int32_t GetCursorPos(Point& position) override;
     std::int32_t GetSystemMetrics(std::int32_t index) override;

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/gauge_services.h"
+#include "platform/login/login_manager.h"
+
+namespace kalupa {
+
+// The session on a Linux desktop: the user from the user database; log off
+// and shut down asked of the login manager.
+class LoginSession final : public SessionServices {
+public:
+    explicit LoginSession(LoginManager& loginManager) : loginManager_(loginManager) {}
+
+    std::int32_t GetUserNameA(char* buffer, std::uint32_t& size) override;
+    // EWX_LOGOFF ends the caller's session, EWX_SHUTDOWN powers the machine
+    // off; any other flags are refused.
+    std::int32_t ExitWindowsEx(std::uint32_t flags, std::uint32_t reserved) override;
+
+private:
+    LoginManager& loginManager_;
+};
+
+}  // namespace kalupa
