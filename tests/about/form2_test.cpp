@@ -17,6 +17,15 @@ protected:
     Form2 about;
 };
 
+// A control's box against its place in the layout as drawn, in twips; inside
+// the window a pixel is 15 twips.
+void ExpectBoxInTwips(const PixelRect& box, int left, int top, int width, int height, const char* name) {
+    EXPECT_EQ(box.left, left / 15) << name;
+    EXPECT_EQ(box.top, top / 15) << name;
+    EXPECT_EQ(box.width, width / 15) << name;
+    EXPECT_EQ(box.height, height / 15) << name;
+}
+
 TEST_F(AboutTest, LaysOutTitleVersionNoteAndButton) {
     WindowHandle boxHandle = nullptr;
     toolkit.whileModal = [&](FakeWindow& box) {
@@ -36,17 +45,14 @@ TEST_F(AboutTest, LaysOutTitleVersionNoteAndButton) {
         EXPECT_EQ(box.labels[0]->foreColor, 0xFF8080);
         EXPECT_TRUE(box.labels[0]->style.font.bold);
         EXPECT_DOUBLE_EQ(box.labels[0]->style.font.points, 9.75);
-        EXPECT_EQ(box.labels[0]->style.box.left, 8);
-        EXPECT_EQ(box.labels[0]->style.box.width, 169);
+        ExpectBoxInTwips(box.labels[0]->style.box, 120, 45, 2535, 255, "title");
+        ExpectBoxInTwips(box.labels[1]->style.box, 120, 345, 1695, 255, "build note");
         EXPECT_EQ(box.labels[1]->foreColor, 0x0000FF);
         EXPECT_FALSE(box.labels[1]->caption.empty());
         EXPECT_EQ(box.labels[1]->caption.find('\n'), std::string::npos) << "one line";
         ASSERT_EQ(box.buttons.size(), 1u);
         EXPECT_EQ(box.buttons[0]->style.caption, "OK");
-        EXPECT_EQ(box.buttons[0]->style.box.left, 127);
-        EXPECT_EQ(box.buttons[0]->style.box.top, 21);
-        EXPECT_EQ(box.buttons[0]->style.box.width, 49);
-        EXPECT_EQ(box.buttons[0]->style.box.height, 17);
+        ExpectBoxInTwips(box.buttons[0]->style.box, 1905, 315, 735, 255, "OK button");
         EXPECT_TRUE(about.IsOpen());
         box.buttons[0]->Click();
     };

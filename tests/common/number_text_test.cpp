@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <limits>
 
@@ -14,6 +16,8 @@ struct ParseCase {
     const char* text;
     double expected;
 };
+
+void PrintTo(const ParseCase& row, std::ostream* out) { *out << ::testing::PrintToString(row.text); }
 
 class ParseNumberTest : public ::testing::TestWithParam<ParseCase> {};
 
@@ -62,6 +66,8 @@ struct RoundCase {
     std::int32_t expected;
 };
 
+void PrintTo(const RoundCase& row, std::ostream* out) { *out << row.value; }
+
 class RoundToInt32Test : public ::testing::TestWithParam<RoundCase> {};
 
 TEST_P(RoundToInt32Test, RoundsHalvesToEvenAndSaturates) {
@@ -106,6 +112,8 @@ struct GroupCase {
     const char* expected;
 };
 
+void PrintTo(const GroupCase& row, std::ostream* out) { *out << row.value << " grouped by " << ::testing::PrintToString(row.separator); }
+
 class FormatGroupedTest : public ::testing::TestWithParam<GroupCase> {};
 
 TEST_P(FormatGroupedTest, GroupsByThrees) {
@@ -138,6 +146,8 @@ struct ColorCase {
     const char* text;
     Color expected;
 };
+
+void PrintTo(const ColorCase& row, std::ostream* out) { *out << ::testing::PrintToString(row.text); }
 
 class ColorFromTextTest : public ::testing::TestWithParam<ColorCase> {};
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "tests/gauge/gauge_fixture.h"
 
 namespace kalupa::testing {
@@ -16,24 +18,26 @@ protected:
 };
 
 TEST_F(TickTest, LayoutInPixels) {
+    // The layout as it was drawn, in twips from the window's top-left corner;
+    // inside the window a pixel is 15 twips.
     struct Box {
-        PixelRect expected;
-        PixelRect actual;
         const char* name;
+        PixelRect actual;
+        int left, top, width, height;
     };
     const Box boxes[] = {
-        {{5, 0, 46, 17}, Label1(0).style.box, "Label1(0)"},   {{5, 12, 25, 17}, Label1(1).style.box, "Label1(1)"},
-        {{5, 24, 33, 17}, Label1(2).style.box, "Label1(2)"},  {{5, 39, 41, 17}, Label1(3).style.box, "Label1(3)"},
-        {{82, 0, 25, 17}, Label2(0).style.box, "Label2(0)"},  {{82, 12, 25, 17}, Label2(1).style.box, "Label2(1)"},
-        {{82, 24, 25, 17}, Label2(2).style.box, "Label2(2)"}, {{48, 39, 59, 17}, Label2(3).style.box, "Label2(3)"},
-        {{4, 8, 100, 4}, Shape1(0).style.box, "Shape1(0)"},   {{4, 20, 100, 4}, Shape1(1).style.box, "Shape1(1)"},
-        {{4, 32, 100, 4}, Shape1(2).style.box, "Shape1(2)"},  {{4, 47, 100, 4}, Shape1(3).style.box, "Shape1(3)"},
+        {"Label1(0)", Label1(0).style.box, 75, 0, 690, 255},     {"Label1(1)", Label1(1).style.box, 75, 180, 375, 255},
+        {"Label1(2)", Label1(2).style.box, 75, 360, 495, 255},   {"Label1(3)", Label1(3).style.box, 75, 585, 615, 255},
+        {"Label2(0)", Label2(0).style.box, 1230, 0, 375, 255},   {"Label2(1)", Label2(1).style.box, 1230, 180, 375, 255},
+        {"Label2(2)", Label2(2).style.box, 1230, 360, 375, 255}, {"Label2(3)", Label2(3).style.box, 720, 585, 885, 255},
+        {"Shape1(0)", Shape1(0).style.box, 60, 120, 1500, 60},   {"Shape1(1)", Shape1(1).style.box, 60, 300, 1500, 60},
+        {"Shape1(2)", Shape1(2).style.box, 60, 480, 1500, 60},   {"Shape1(3)", Shape1(3).style.box, 60, 705, 1500, 60},
     };
     for (const Box& box : boxes) {
-        EXPECT_EQ(box.actual.left, box.expected.left) << box.name;
-        EXPECT_EQ(box.actual.top, box.expected.top) << box.name;
-        EXPECT_EQ(box.actual.width, box.expected.width) << box.name;
-        EXPECT_EQ(box.actual.height, box.expected.height) << box.name;
+        EXPECT_EQ(box.actual.left, box.left / 15) << box.name;
+        EXPECT_EQ(box.actual.top, box.top / 15) << box.name;
+        EXPECT_EQ(box.actual.width, box.width / 15) << box.name;
+        EXPECT_EQ(box.actual.height, box.height / 15) << box.name;
     }
     EXPECT_EQ(Label1(0).style.caption, "SYSTEM");
     EXPECT_EQ(Label1(3).style.caption, "Memory");
@@ -77,6 +81,8 @@ struct BandCase {
     Color gdiColor;
     Color memoryColor;
 };
+
+void PrintTo(const BandCase& row, std::ostream* out) { *out << "USER " << row.user << ", GDI " << row.gdi << ", memory load " << row.memoryLoad; }
 
 class BandColorTest : public TickTest, public ::testing::WithParamInterface<BandCase> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "tests/support/fake_services.h"
 
 namespace kalupa {
@@ -11,6 +13,8 @@ struct MemoryTextCase {
     std::uint64_t availableBytes;
     const char* expected;
 };
+
+void PrintTo(const MemoryTextCase& row, std::ostream* out) { *out << row.availableBytes << " bytes free"; }
 
 class MemFreeTextTest : public ::testing::TestWithParam<MemoryTextCase> {};
 
@@ -36,6 +40,8 @@ struct LoadCase {
     std::uint32_t load;
     const char* expected;
 };
+
+void PrintTo(const LoadCase& row, std::ostream* out) { *out << "load " << row.load; }
 
 class MemFreePercentTest : public ::testing::TestWithParam<LoadCase> {};
 

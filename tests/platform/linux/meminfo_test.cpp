@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,6 +23,8 @@ struct ParseRow {
     std::uint64_t totalBytes;
     std::uint64_t availableBytes;
 };
+
+void PrintTo(const ParseRow& row, std::ostream* out) { *out << row.name; }
 
 class ParseMeminfoTest : public ::testing::TestWithParam<ParseRow> {};
 
@@ -91,6 +95,8 @@ struct CaptureRow {
     std::uint64_t totalBytes;
     std::uint64_t availableBytes;
 };
+
+void PrintTo(const CaptureRow& row, std::ostream* out) { *out << row.file; }
 
 class MeminfoCaptureTest : public ::testing::TestWithParam<CaptureRow> {};
 

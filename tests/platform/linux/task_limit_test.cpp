@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -20,6 +22,8 @@ struct CgroupRow {
     std::optional<std::string> hierarchy;  // nullopt: no pids cgroup found
     std::string path;
 };
+
+void PrintTo(const CgroupRow& row, std::ostream* out) { *out << row.name; }
 
 class FindPidsCgroupTest : public ::testing::TestWithParam<CgroupRow> {};
 
@@ -59,6 +63,8 @@ struct LevelsRow {
     std::vector<std::string> levels;
 };
 
+void PrintTo(const LevelsRow& row, std::ostream* out) { *out << row.name; }
+
 class CgroupLevelsTest : public ::testing::TestWithParam<LevelsRow> {};
 
 TEST_P(CgroupLevelsTest, WalksUpToTheRoot) {
@@ -84,6 +90,8 @@ struct ValueRow {
     std::optional<std::uint64_t> pidsMax;
     std::optional<std::uint64_t> count;
 };
+
+void PrintTo(const ValueRow& row, std::ostream* out) { *out << ::testing::PrintToString(row.text); }
 
 class TaskValueTest : public ::testing::TestWithParam<ValueRow> {};
 
@@ -112,6 +120,8 @@ struct LoadavgRow {
     std::optional<std::uint64_t> threads;
 };
 
+void PrintTo(const LoadavgRow& row, std::ostream* out) { *out << ::testing::PrintToString(row.text); }
+
 class LoadavgTest : public ::testing::TestWithParam<LoadavgRow> {};
 
 TEST_P(LoadavgTest, GivesTheThreadCount) {
@@ -134,6 +144,8 @@ struct PercentRow {
     std::uint64_t current;
     std::int32_t percent;
 };
+
+void PrintTo(const PercentRow& row, std::ostream* out) { *out << row.current << " of " << row.limit << " used"; }
 
 class FreeTaskPercentTest : public ::testing::TestWithParam<PercentRow> {};
 
@@ -158,6 +170,8 @@ struct TreeRow {
     const char* fixture;
     std::int32_t percent;
 };
+
+void PrintTo(const TreeRow& row, std::ostream* out) { *out << row.fixture; }
 
 class TaskLimitTreeTest : public ::testing::TestWithParam<TreeRow> {};
 

@@ -1,6 +1,8 @@
 #include "platform/login/login_session.h"
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -32,6 +34,8 @@ struct UserNameRow {
     int sizeMinusNeeded;
     bool fits;
 };
+
+void PrintTo(const UserNameRow& row, std::ostream* out) { *out << row.name; }
 
 class GetUserNameTest : public LoginSessionTest, public ::testing::WithParamInterface<UserNameRow> {};
 
@@ -80,6 +84,8 @@ struct ExitRow {
     std::int32_t result;
     std::vector<std::string> calls;
 };
+
+void PrintTo(const ExitRow& row, std::ostream* out) { *out << row.name; }
 
 class ExitWindowsTest : public LoginSessionTest, public ::testing::WithParamInterface<ExitRow> {};
 

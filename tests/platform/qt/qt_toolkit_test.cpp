@@ -79,9 +79,10 @@ TEST_F(GaugeOnQt, BarsAreAsLongAsTheirReadings) {
         form.Tick();
         QImage image = Grab(form.window());
         const int expected[4] = {row.system, row.gdi, row.user, 100 - static_cast<int>(row.load)};
-        const int barTops[4] = {8, 20, 32, 47};
+        // The bars' tops as drawn, in twips, 15 to a pixel.
+        const int barTopsTwips[4] = {120, 300, 480, 705};
         for (int i = 0; i < 4; ++i) {
-            EXPECT_EQ(BarLength(image, barTops[i]), expected[i]) << "bar " << i << " of row " << row.system;
+            EXPECT_EQ(BarLength(image, barTopsTwips[i] / 15), expected[i]) << "bar " << i << " of row " << row.system;
         }
         // Nothing but background beyond the longest bar.
         EXPECT_TRUE(IsWhite(image.pixel(105, 51)));

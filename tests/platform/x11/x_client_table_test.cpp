@@ -1,6 +1,8 @@
 #include "platform/x11/x_client_table.h"
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <xcb/xcb.h>
 
 #include <chrono>
@@ -20,6 +22,8 @@ struct MaskRow {
     std::uint32_t mask;
     int size;
 };
+
+void PrintTo(const MaskRow& row, std::ostream* out) { *out << "mask 0x" << std::hex << row.mask << std::dec << " holds " << row.size; }
 
 class ClientTableSizeTest : public ::testing::TestWithParam<MaskRow> {};
 
