@@ -23,11 +23,12 @@ def check_bars(test, session, program, window, client_step=None):
     right after the screenshot, within a pixel.
 
     The probe is one more client of the display than the gauge sees when it
-    draws (unless the gauge drew while the screenshot's client was connected),
-    so on a crowded server the gauge's GDI and System figures lie between the
-    probe's and one client's share of the table above it: client_step, in
-    percent, rounded up. With the usual 256 clients the share is within the
-    pixel allowed anyway."""
+    draws, unless the gauge drew while the screenshot's client was connected,
+    or while the server had not yet let go of a probe that had just ended: so
+    on a crowded server the gauge's GDI and System figures lie within one
+    client's share of the table (client_step, in percent, rounded up) of the
+    probe's. With the usual 256 clients the share is within the pixel allowed
+    anyway."""
     before = harness.run_probe(harness.options.probe, session.display)
     image = harness.window_image(session.display, window)
     after = harness.run_probe(harness.options.probe, session.display)
@@ -37,7 +38,7 @@ def check_bars(test, session, program, window, client_step=None):
     for row, top in enumerate(BAR_TOPS):
         shortest, longest = harness.bar_length_bounds(image, BAR_LEFT, top)
         if client_step is not None and ROWS[row] in ("System", "GDI"):
-            low = min(before[row], after[row])
+            low = min(before[row], after[row]) - client_step
             high = max(before[row], after[row]) + client_step
         else:
             low = min(before[row], after[row]) - 1

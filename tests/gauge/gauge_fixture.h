@@ -10,6 +10,7 @@
 #include "gauge/form1.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/fake_toolkit.h"
+#include "tests/support/temporary_folder.h"
 
 namespace kalupa::testing {
 
@@ -17,18 +18,11 @@ namespace kalupa::testing {
 // folder so that settings and colour files are real files.
 struct GaugeRig {
     GaugeRig() {
-        folder = std::filesystem::temp_directory_path() /
-                 ("kalupa-gauge-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        toolkit.appPath = folder.string();
+        toolkit.appPath = programFolder.Path();
         form = std::make_unique<Form1>(services.Services(), toolkit);
         window = toolkit.windows.front();
     }
-    ~GaugeRig() {
-        form.reset();
-        std::filesystem::remove_all(folder);
-    }
+    ~GaugeRig() { form.reset(); }
 
     // Label1(i) and Label2(i) are made in that order, after the four bars.
     FakeLabel& Label1(int i) { return *window->labels[i]; }
@@ -54,8 +48,8 @@ struct GaugeRig {
         services.memory.dwAvailPhys = availableBytes;
     }
 
-    static inline int counter = 0;
-    std::filesystem::path folder;
+    TemporaryFolder programFolder;
+    std::filesystem::path folder{programFolder.Path()};
     FakeServices services;
     FakeToolkit toolkit;
     std::unique_ptr<Form1> form;

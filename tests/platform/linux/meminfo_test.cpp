@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "tests/support/temporary_folder.h"

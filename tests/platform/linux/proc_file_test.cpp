@@ -3,28 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 #include <utility>
+
+#include "tests/support/temporary_folder.h"
 
 namespace kalupa {
 namespace {
 
 class ProcFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() / ("kalupa-proc-file-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder_);
-        path_ = (folder_ / "figure").string();
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
+    void Write(const std::string& text) const { testing::WriteBytes(path_, text); }
 
-    void Write(const std::string& text) const { std::ofstream(path_, std::ios::trunc) << text; }
-
-    std::filesystem::path folder_;
-    std::string path_;
+    testing::TemporaryFolder folder_;
+    std::string path_ = folder_.File("figure");
 };
 
 TEST_F(ProcFileTest, ReadsFromTheStartEveryTime) {

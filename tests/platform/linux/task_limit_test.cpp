@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <filesystem>
-#include <fstream>
 #include <optional>
+#include <ostream>
 #include <string>
-#include <unistd.h>
 #include <vector>
+
+#include "tests/support/temporary_folder.h"
 
 namespace kalupa {
 namespace {
@@ -220,17 +219,15 @@ TEST(TaskLimit, RealSystemIsInRange) {
 class TaskLimitChangingTreeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = std::filesystem::temp_directory_path() / ("kalupa-tasks-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(root_);
         std::filesystem::copy(kFixtures + "v2_one_limit", root_, std::filesystem::copy_options::recursive);
     }
-    void TearDown() override { std::filesystem::remove_all(root_); }
 
     void Write(const std::string& relativePath, const std::string& text) const {
-        std::ofstream(root_ / relativePath, std::ios::trunc) << text;
+        testing::WriteBytes((root_ / relativePath).string(), text);
     }
 
-    std::filesystem::path root_;
+    testing::TemporaryFolder folder_;
+    std::filesystem::path root_ = folder_.File("tree");
     const std::string slice_ = "cgroup/user.slice/user-1000.slice/";
 };
 

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
