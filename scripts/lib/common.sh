@@ -12,7 +12,7 @@ KALUPA_PACKAGES=(
   qt6-base-dev libxcb-res0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-ipafont-gothic
-  xvfb openbox xdotool x11-apps x11-utils imagemagick
+  xvfb openbox xdotool x11-apps x11-utils x11-xserver-utils imagemagick
   dbus python3 python3-dbusmock
 )
 
@@ -47,14 +47,15 @@ kalupa_jobs() {
   nproc 2>/dev/null || echo 2
 }
 
-# Starts a private Xvfb on a display number it picks itself (-displayfd), so
-# it never collides with a desktop or another test run. Sets KALUPA_XVFB_PID
-# and KALUPA_XVFB_DISPLAY (":N"). The caller stops it with kalupa_stop_xvfb.
+# Starts a private Xvfb (scripts/lib/xvfb) on a display number it picks itself,
+# so it never collides with a desktop or another test run. Sets
+# KALUPA_XVFB_PID and KALUPA_XVFB_DISPLAY (":N"). The caller stops it with
+# kalupa_stop_xvfb.
 kalupa_start_xvfb() {
   local geometry="${1:-1024x768x24}"
   local numberFile
   numberFile="$(mktemp)"
-  Xvfb -displayfd 3 -screen 0 "$geometry" -nolisten tcp 3>"$numberFile" >/dev/null 2>&1 &
+  "$KALUPA_ROOT/scripts/lib/xvfb" 3 "$geometry" 3>"$numberFile" >/dev/null 2>&1 &
   KALUPA_XVFB_PID=$!
   local tries
   for tries in $(seq 100); do

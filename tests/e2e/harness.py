@@ -12,7 +12,8 @@ that do not exist, so nothing a test does can reach the real session or the
 real login manager.
 
 Only the Python standard library is used, plus the X tools Debian ships:
-xdotool, xprop, xwininfo and ImageMagick's import.
+xdotool, xprop, xwininfo, xrandr, xdpyinfo and ImageMagick's import. The X
+server is started the way the scripts start theirs, by scripts/lib/xvfb.
 """
 
 import argparse
@@ -22,8 +23,6 @@ import select
 import shlex
 import shutil
 import signal
-import socket
-import struct
 import subprocess
 import sys
 import tempfile
@@ -33,6 +32,7 @@ import unittest
 SCREEN_WIDTH = 1024
 SCREEN_HEIGHT = 768
 DEFAULT_TIMEOUT = 10.0
+XVFB_SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "lib", "xvfb")
 
 
 class HarnessError(RuntimeError):
@@ -71,7 +71,9 @@ def wait_until(condition, timeout=DEFAULT_TIMEOUT, interval=0.05, what="a condit
 
 
 class Xvfb:
-    """A private X server with one 24-bit screen."""
+    """A private X server with one 24-bit screen, started by scripts/lib/xvfb:
+    it never resets, so it keeps its RandR monitors and lets a program start
+    again after the display's last client has gone."""
 
     def __init__(self, width=SCREEN_WIDTH, height=SCREEN_HEIGHT, arguments=(), timeout=DEFAULT_TIMEOUT):
         self.width = width
@@ -81,8 +83,7 @@ class Xvfb:
         read_end, write_end = os.pipe()
         try:
             self.process = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % (width, height),
-                 "-nolisten", "tcp", *arguments],
+                [XVFB_SCRIPT, str(write_end), "%dx%dx24" % (width, height), *arguments],
                 pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                 stderr=subprocess.DEVNULL, start_new_session=True)
             os.close(write_end)
@@ -256,31 +257,6 @@ class Program:
         return {key: int(fields[key].split()[0]) for key in ("VmRSS", "VmHWM")}
 
 
-def find_windows(display, classname=None, name=None, timeout=DEFAULT_TIMEOUT):
-    """The ids of the visible windows whose WM_CLASS instance is classname (or
-    whose title is name), waiting up to timeout seconds for the first."""
-    if (classname is None) == (name is None):
-        raise ValueError("give either classname or name")
-    key, value = ("--classname", classname) if classname is not None else ("--name", name)
-    try:
-        result = subprocess.run(
-            ["xdotool", "search", "--sync", "--onlyvisible", key, "^%s$" % re.escape(value)],
-            env=tool_environment(display), capture_output=True, text=True, timeout=timeout)
-    except subprocess.TimeoutExpired:
-        raise HarnessError("no visible window %s %r within %.1f s" % (key, value, timeout)) from None
-    windows = [int(line) for line in result.stdout.split()]
-    if not windows:
-        raise HarnessError("xdotool found no window %s %r: %s" % (key, value, result.stderr.strip()))
-    return windows
-
-
-def find_window(display, classname=None, name=None, timeout=DEFAULT_TIMEOUT):
-    windows = find_windows(display, classname, name, timeout)
-    if len(windows) != 1:
-        raise HarnessError("expected one window, found %d: %r" % (len(windows), windows))
-    return windows[0]
-
-
 class Geometry:
     def __init__(self, x, y, width, height):
         self.x, self.y, self.width, self.height = x, y, width, height
@@ -289,17 +265,28 @@ class Geometry:
         return "Geometry(x=%d, y=%d, width=%d, height=%d)" % (self.x, self.y, self.width, self.height)
 
 
+def window_attributes(display, window):
+    """The "name: value" lines of xwininfo for the window, as a dictionary."""
+    result = subprocess.run(["xwininfo", "-id", str(window)], env=tool_environment(display),
+                            capture_output=True, text=True, timeout=DEFAULT_TIMEOUT, check=True)
+    return dict((key.strip(), value.strip()) for key, value in re.findall(r"^\s*([A-Za-z -]+):[ \t]*(.*)$",
+                                                                          result.stdout, re.MULTILINE))
+
+
 def window_geometry(display, window):
     """The window's inside: its position on the screen (absolute, so a
     window manager's frame does not shift it) and its size."""
-    result = subprocess.run(["xwininfo", "-id", str(window)], env=tool_environment(display),
-                            capture_output=True, text=True, timeout=DEFAULT_TIMEOUT, check=True)
-    fields = dict(re.findall(r"^\s*([A-Za-z -]+):\s+(-?\d+)\s*$", result.stdout, re.MULTILINE))
+    attributes = window_attributes(display, window)
     try:
-        return Geometry(int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"]),
-                        int(fields["Width"]), int(fields["Height"]))
-    except KeyError:
-        raise HarnessError("could not read the geometry from xwininfo:\n" + result.stdout) from None
+        return Geometry(*(int(attributes[key]) for key in ("Absolute upper-left X", "Absolute upper-left Y",
+                                                            "Width", "Height")))
+    except (KeyError, ValueError):
+        raise HarnessError("could not read the geometry from xwininfo: %r" % attributes) from None
+
+
+def map_state(display, window):
+    """"IsViewable", "IsUnMapped" or "IsUnviewable"."""
+    return window_attributes(display, window)["Map State"]
 
 
 def window_property(display, window, name):
@@ -465,45 +452,30 @@ def visible_windows(display, classname=None, name=None):
     if (classname is None) == (name is None):
         raise ValueError("give either classname or name")
     key, value = ("--classname", classname) if classname is not None else ("--name", name)
-    for _ in range(20):
+    deadline = time.monotonic() + DEFAULT_TIMEOUT
+    while True:
         result = subprocess.run(["xdotool", "search", "--onlyvisible", key, "^%s$" % re.escape(value)],
                                 env=tool_environment(display), capture_output=True, text=True,
                                 timeout=DEFAULT_TIMEOUT)
-        # A window destroyed while xdotool walks the tree (a menu closing)
-        # cuts its search short with an X error; the answer is then incomplete.
+        # A window destroyed while xdotool walks the tree (a menu or another
+        # program's window closing) ends its search with an X error: the
+        # answer is then incomplete, not empty, and the search is made again.
         if "X Error" not in result.stderr:
             return [int(line) for line in result.stdout.split()]
+        if time.monotonic() >= deadline:
+            raise HarnessError("xdotool could not search the windows: " + result.stderr.strip())
         time.sleep(0.02)
-    raise HarnessError("xdotool could not search the windows: " + result.stderr.strip())
 
 
-def wait_for_new_window(display, known, classname=None, name=None, timeout=DEFAULT_TIMEOUT):
-    """The one visible window with that class (or title) that is not among known."""
+def wait_for_window(display, classname=None, name=None, timeout=DEFAULT_TIMEOUT, known=()):
+    """The one visible window with that WM_CLASS instance (or title) that is
+    not among known, once there is one."""
     def new_windows():
         return [window for window in visible_windows(display, classname, name) if window not in known]
-    windows = wait_until(new_windows, timeout, what="a new window %r" % (classname or name))
+    windows = wait_until(new_windows, timeout, what="a new visible window %r" % (classname or name))
     if len(windows) != 1:
         raise HarnessError("expected one new window, found %r" % windows)
     return windows[0]
-
-
-def wait_for_window(display, classname=None, name=None, timeout=DEFAULT_TIMEOUT):
-    """The one visible window with that class (or title), once there is one;
-    unlike find_window, not thrown off by windows destroyed meanwhile."""
-    return wait_for_new_window(display, (), classname, name, timeout)
-
-
-def window_attributes(display, window):
-    """The "name: value" lines of xwininfo for the window, as a dictionary."""
-    result = subprocess.run(["xwininfo", "-id", str(window)], env=tool_environment(display),
-                            capture_output=True, text=True, timeout=DEFAULT_TIMEOUT, check=True)
-    return dict((key.strip(), value.strip()) for key, value in re.findall(r"^\s*([A-Za-z -]+):[ \t]*(.*)$",
-                                                                          result.stdout, re.MULTILINE))
-
-
-def map_state(display, window):
-    """"IsViewable", "IsUnMapped" or "IsUnviewable"."""
-    return window_attributes(display, window)["Map State"]
 
 
 def read_profile(path):
@@ -532,102 +504,24 @@ def setting(folder, key, section="Kalupa"):
     return sections.get(section, {}).get(key)
 
 
-def _padding(length):
-    return (4 - length % 4) % 4
-
-
-class XProtocol:
-    """Just enough of the X protocol, over the display's local socket, to
-    ask for what no installed tool does (RandR monitors)."""
-
-    def __init__(self, display):
-        number = display.lstrip(":").split(".")[0]
-        self.socket = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        self.socket.settimeout(DEFAULT_TIMEOUT)
-        self.socket.connect("/tmp/.X11-unix/X" + number)
-        # Little-endian, protocol 11.0, no authorisation: the harness's Xvfb has none.
-        self.socket.sendall(struct.pack("<BxHHHHxx", 0x6C, 11, 0, 0, 0))
-        status, _, _, _, length = struct.unpack("<BBHHH", self._read(8))
-        setup = self._read(length * 4)
-        if status != 1:
-            raise HarnessError("the X server refused the connection: %r" % setup[:80])
-        vendor_length, = struct.unpack_from("<H", setup, 16)
-        format_count = setup[21]
-        # The first screen's root window opens the screen list, after the
-        # vendor name and the pixmap formats (8 bytes each).
-        self.root, = struct.unpack_from("<I", setup, 32 + vendor_length + _padding(vendor_length) + 8 * format_count)
-
-    def _read(self, count):
-        data = b""
-        while len(data) < count:
-            chunk = self.socket.recv(count - len(data))
-            if not chunk:
-                raise HarnessError("the X server closed the connection")
-            data += chunk
-        return data
-
-    def request(self, opcode, detail, body, reply=True):
-        """Sends one request; its reply when it has one. An error raises."""
-        self.socket.sendall(struct.pack("<BBH", opcode, detail, 1 + len(body) // 4) + body)
-        return self._reply() if reply else None
-
-    def _reply(self):
-        while True:
-            packet = self._read(32)
-            if packet[0] == 0:
-                raise HarnessError("X error %d on request %d.%d" % (packet[1], packet[10],
-                                                                    struct.unpack_from("<H", packet, 8)[0]))
-            if packet[0] == 1:
-                length, = struct.unpack_from("<I", packet, 4)
-                return packet + self._read(length * 4)
-            # Anything else is an event; none is asked for.
-
-    def sync(self):
-        """A round trip (GetInputFocus), so that earlier requests are done."""
-        self.request(43, 0, b"")
-
-    def _named(self, opcode, name):
-        data = name.encode("ascii")
-        return self.request(opcode, 0, struct.pack("<HH", len(data), 0) + data + b"\0" * _padding(len(data)))
-
-    def intern_atom(self, name):
-        return struct.unpack_from("<I", self._named(16, name), 8)[0]
-
-    def extension_opcode(self, name):
-        reply = self._named(98, name)
-        if not reply[8]:
-            raise HarnessError("the X server has no %s extension" % name)
-        return reply[9]
-
-    def close(self):
-        self.socket.close()
-
-
 def set_monitors(display, monitors):
-    """Divides the X screen into RandR 1.5 monitors, each (name, x, y, width,
+    """Divides the X screen into RandR monitors, each (name, x, y, width,
     height, primary): the way to give Xvfb several heads side by side (its
     own +xinerama puts every screen at 0,0). The first monitor takes the
     screen's one output, so no monitor of the whole screen is left beside
-    them. Xvfb drops monitors when it resets, that is when its last client
-    leaves, unless it runs with -noreset."""
-    connection = XProtocol(display)
-    try:
-        randr = connection.extension_opcode("RANDR")
-        connection.request(randr, 0, struct.pack("<II", 1, 6))  # RRQueryVersion: monitors need 1.5
-        resources = connection.request(randr, 25, struct.pack("<I", connection.root))  # GetScreenResourcesCurrent
-        crtc_count, output_count = struct.unpack_from("<HH", resources, 16)
-        outputs = struct.unpack_from("<%dI" % output_count, resources, 32 + 4 * crtc_count)
-        for index, (name, left, top, width, height, primary) in enumerate(monitors):
-            taken = outputs[:1] if index == 0 else ()
-            # RRSetMonitor: root, then the monitor: name atom, primary, automatic,
-            # output count, x, y, width, height, width and height in mm, outputs.
-            body = struct.pack("<IIBBHhhHHII", connection.root, connection.intern_atom(name), bool(primary), 0,
-                               len(taken), left, top, width, height, width * 254 // 960, height * 254 // 960)
-            connection.request(randr, 43, body + b"".join(struct.pack("<I", output) for output in taken),
-                               reply=False)
-        connection.sync()
-    finally:
-        connection.close()
+    them."""
+    environment = tool_environment(display)
+    query = subprocess.run(["xrandr", "--query"], env=environment, capture_output=True, text=True,
+                           timeout=DEFAULT_TIMEOUT, check=True)
+    outputs = re.findall(r"^(\S+) connected", query.stdout, re.MULTILINE)
+    if not outputs:
+        raise HarnessError("xrandr lists no connected output:\n" + query.stdout)
+    for index, (name, left, top, width, height, primary) in enumerate(monitors):
+        # width/millimetres x height/millimetres + x + y, at 96 dots per inch.
+        geometry = "%d/%dx%d/%d+%d+%d" % (width, width * 254 // 960, height, height * 254 // 960, left, top)
+        subprocess.run(["xrandr", "--setmonitor", ("*" if primary else "") + name, geometry,
+                        outputs[0] if index == 0 else "none"],
+                       env=environment, capture_output=True, text=True, timeout=DEFAULT_TIMEOUT, check=True)
 
 
 def xinerama_heads(display):
@@ -697,7 +591,7 @@ class Session:
         return helper
 
     def find_window(self, classname="kalupa", timeout=DEFAULT_TIMEOUT):
-        return find_window(self.display, classname=classname, timeout=timeout)
+        return wait_for_window(self.display, classname=classname, timeout=timeout)
 
     def logs(self):
         return "\n".join("--- %s\n%s" % (os.path.basename(p.log_path), p.log_text()) for p in self.programs)

@@ -110,7 +110,7 @@ class UnwritableFolder(FaultTest):
                            what="the window to follow the drag")
         harness.move_pointer(session.display, 252, 367)
         harness.xdotool(session.display, "click", 3)
-        harness.wait_for_new_window(session.display, [window], classname="kalupa", timeout=5)
+        harness.wait_for_window(session.display, classname="kalupa", timeout=5, known=[window])
         harness.xdotool(session.display, "key", "e")
         self.assertEqual(program.wait(), 0, program.log_text())
         self.assertEqual(read_bytes(folder.path("Kalupa.ini")), before)
@@ -320,9 +320,7 @@ class TwoMonitors(FaultTest):
     left one primary."""
 
     def setUp(self):
-        # -noreset: Xvfb forgets the monitors when it resets, and it resets
-        # whenever its last client leaves.
-        self.session = self.session(screen=(2048, 768), xvfb_arguments=("-noreset",))
+        self.session = self.session(screen=(2048, 768))
         harness.set_monitors(self.session.display, [("left", 0, 0, 1024, 768, True),
                                                     ("right", 1024, 0, 1024, 768, False)])
         self.assertEqual(harness.xinerama_heads(self.session.display), [(0, 0, 1024, 768), (1024, 0, 1024, 768)])

@@ -6,6 +6,7 @@ import stat
 import subprocess
 import tempfile
 import unittest
+from unittest import mock
 
 import harness
 
@@ -61,7 +62,7 @@ class StandInPicture(unittest.TestCase):
         self.viewer = subprocess.Popen(["xwud", "-in", self.xwd, "-geometry", "+30+40"],
                                        env=harness.tool_environment(self.xvfb.display), start_new_session=True)
         self.addCleanup(harness.stop_process_group, self.viewer)
-        self.window = harness.find_window(self.xvfb.display, classname="xwud")
+        self.window = harness.wait_for_window(self.xvfb.display, classname="xwud")
 
     def shown_picture(self):
         # xwud draws on its first expose, a moment after the window maps.
@@ -91,6 +92,39 @@ class StandInPicture(unittest.TestCase):
         # between the last column seen and the first white one.
         self.assertEqual(harness.bar_length_bounds(image, 4, 32), (50, 55))
         self.assertEqual(harness.bar_length_bounds(image, 4, 47), (100, 100))
+
+
+class WindowSearch(unittest.TestCase):
+    """xdotool ends a search with an X error when a window it looks at is
+    destroyed meanwhile (a menu closing, another program ending): that answer
+    is incomplete, and the search is made again instead of being taken for
+    "no window"."""
+
+    BAD_WINDOW = "X Error of failed request:  BadWindow (invalid Window parameter)\n"
+
+    def searches(self, *answers):
+        """subprocess.run answering each xdotool search in turn."""
+        remaining = list(answers)
+        def run(command, **_):
+            self.assertEqual(command[:2], ["xdotool", "search"])
+            code, output, errors = remaining.pop(0) if len(remaining) > 1 else remaining[0]
+            return subprocess.CompletedProcess(command, code, output, errors)
+        return mock.patch.object(harness.subprocess, "run", side_effect=run)
+
+    def test_a_search_cut_short_is_made_again(self):
+        with self.searches((1, "", self.BAD_WINDOW), (1, "", self.BAD_WINDOW), (0, "4194305\n", "")):
+            self.assertEqual(harness.visible_windows(":0", classname="kalupa"), [4194305])
+        with self.searches((1, "", self.BAD_WINDOW), (0, "4194305\n", "")):
+            self.assertEqual(harness.wait_for_window(":0", classname="kalupa"), 4194305)
+
+    def test_a_window_that_shows_later_is_waited_for(self):
+        with self.searches((1, "", ""), (1, "", self.BAD_WINDOW), (0, "77\n88\n", "")):
+            self.assertEqual(harness.wait_for_window(":0", name="Kalupa", known=[77]), 88)
+
+    def test_no_window_is_an_error_once_the_time_is_up(self):
+        with self.searches((1, "", "")):
+            with self.assertRaises(harness.HarnessError):
+                harness.wait_for_window(":0", classname="kalupa", timeout=0.2)
 
 
 class PictureFiles(unittest.TestCase):

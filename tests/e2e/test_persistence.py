@@ -91,7 +91,7 @@ class Persistence(unittest.TestCase):
                     else:
                         harness.move_pointer(session.display, START[0] + 2, START[1] + 27)
                         harness.xdotool(session.display, "click", 3)
-                        harness.wait_for_new_window(session.display, [window], classname="kalupa")
+                        harness.wait_for_window(session.display, classname="kalupa", known=[window])
                         harness.xdotool(session.display, "key", "e")
                     self.assertEqual(program.wait(), 0, program.log_text())
                     self.assertEqual(self.saved_position(session),

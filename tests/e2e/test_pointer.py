@@ -84,7 +84,7 @@ class GaugeTest(unittest.TestCase):
         left, top = self.position()
         harness.move_pointer(self.display, left + where[0], top + where[1])
         harness.xdotool(self.display, "click", 3)
-        return harness.wait_for_new_window(self.display, [self.window], classname="kalupa", timeout=5)
+        return harness.wait_for_window(self.display, classname="kalupa", timeout=5, known=[self.window])
 
     def wait_gone(self, window, what):
         # Closed windows may be unmapped or destroyed.
@@ -271,7 +271,7 @@ class Menu(GaugeTest):
         # Yes: the bus the harness gives leads nowhere, and the gauge says so.
         self.question("l", "Windows のログオフ")
         harness.xdotool(self.display, "key", "y")
-        message = harness.wait_for_new_window(self.display, [self.window], name="Kalupa", timeout=10)
+        message = harness.wait_for_window(self.display, name="Kalupa", timeout=10, known=[self.window])
         self.assertEqual(harness.visible_windows(self.display, name="Windows のログオフ"), [])
         harness.xdotool(self.display, "key", "Return")
         self.wait_gone(message, "the message to close")

@@ -17,9 +17,7 @@ def folder_listing(folder):
 
 class SingleCopy(unittest.TestCase):
     def setUp(self):
-        # -noreset: when the first copy is killed and was the display's only
-        # client, Xvfb would otherwise reset just as the next copy connects.
-        self.session = harness.Session(harness.options.binary, xvfb_arguments=("-noreset",)).__enter__()
+        self.session = harness.Session(harness.options.binary).__enter__()
         self.addCleanup(self.session.__exit__, None, None, None)
         self.session.folder.write_text("Kalupa.ini", SETTINGS)
         self.first = self.session.start()
