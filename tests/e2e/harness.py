@@ -266,9 +266,20 @@ class Geometry:
 
 
 def window_attributes(display, window):
-    """The "name: value" lines of xwininfo for the window, as a dictionary."""
-    result = subprocess.run(["xwininfo", "-id", str(window)], env=tool_environment(display),
-                            capture_output=True, text=True, timeout=DEFAULT_TIMEOUT, check=True)
+    """The "name: value" lines of xwininfo for the window, as a dictionary.
+
+    xwininfo also looks at the window's ancestors and the window manager's
+    frame around it, which come and go as the window is hidden and shown; a
+    reading cut short by one of them vanishing is taken again."""
+    deadline = time.monotonic() + DEFAULT_TIMEOUT
+    while True:
+        result = subprocess.run(["xwininfo", "-id", str(window)], env=tool_environment(display),
+                                capture_output=True, text=True, timeout=DEFAULT_TIMEOUT)
+        if result.returncode == 0:
+            break
+        if time.monotonic() >= deadline:
+            raise HarnessError("xwininfo could not read window %d: %s" % (window, result.stderr.strip()))
+        time.sleep(0.02)
     return dict((key.strip(), value.strip()) for key, value in re.findall(r"^\s*([A-Za-z -]+):[ \t]*(.*)$",
                                                                           result.stdout, re.MULTILINE))
 
