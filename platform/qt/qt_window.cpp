@@ -17,6 +17,7 @@
 #include "platform/linux/folder_file_list.h"
 #include "platform/qt/qt_controls.h"
 #include "platform/qt/qt_toolkit.h"
+#include "platform/x11/taskbar_states.h"
 #include "platform/x11/window_manager_move.h"
 #include "platform/x11/x_connection.h"
 
@@ -27,7 +28,8 @@ namespace {
 constexpr qint64 kMaxPicturePixels = 4096LL * 4096LL;
 
 Qt::WindowFlags FlagsFor(const WindowStyle& style) {
-    // Tool windows get no taskbar button.
+    // Tool windows get no taskbar button from window managers that go by the
+    // window's type; KeepOffTaskbar tells the others.
     Qt::WindowFlags flags = style.showInTaskbar ? Qt::Window : Qt::Tool;
     if (style.border == BorderStyle::None) {
         flags |= Qt::FramelessWindowHint;
@@ -225,11 +227,26 @@ QtWindow::~QtWindow() {
     shapes_.clear();
 }
 
-void QtWindow::EnsureCreated() { surface_->winId(); }
+void QtWindow::EnsureCreated() {
+    surface_->winId();
+    // A fixed tool window has a close box and no minimise or maximise button.
+    // The Motif hints Qt writes say so, but openbox gives a minimise button
+    // to every window except toolbars and menus, so the window is also typed
+    // a toolbar (before the utility type Qt gives tool windows). Qt writes
+    // the type only once the native window exists.
+    if (style_.border == BorderStyle::FixedToolWindow) surface_->setAttribute(Qt::WA_X11NetWmWindowTypeToolBar);
+}
+
+void QtWindow::KeepOffTaskbar() {
+    xcb_connection_t* connection = toolkit_.XcbConnection();
+    if (connection && !style_.showInTaskbar && !surface_->isVisible())
+        KeepOffTaskbarAndPager(connection, static_cast<unsigned>(surface_->winId()));
+}
 
 void QtWindow::Show() {
     loaded_ = true;
     EnsureCreated();
+    KeepOffTaskbar();
     surface_->show();
 }
 
@@ -247,6 +264,7 @@ void QtWindow::ShowModal(Window& owner) {
         QSize size = surface_->frameGeometry().size();
         surface_->move(ownerFrame.center() - QPoint(size.width() / 2, size.height() / 2));
     }
+    KeepOffTaskbar();
     surface_->show();
     surface_->activateWindow();
     QEventLoop loop;

@@ -117,6 +117,8 @@ private:
 
     void PaintContents(QPainter& painter);
     void EnsureCreated();
+    // Before each showing: no taskbar button, no place in pagers.
+    void KeepOffTaskbar();
     // The window's top-left in logical pixels of the screen.
     QPoint Position() const;
 

@@ -3,7 +3,9 @@
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace kalupa {
 
@@ -35,6 +37,27 @@ bool PositionOnRoot(xcb_connection_t* connection, unsigned window, int& x, int& 
     y = place->dst_y;
     std::free(place);
     return true;
+}
+
+unsigned InternAtom(xcb_connection_t* connection, const char* name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    unsigned atom = reply ? reply->atom : static_cast<unsigned>(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+std::vector<unsigned> AtomsOf(xcb_connection_t* connection, unsigned window, unsigned property) {
+    std::vector<unsigned> atoms;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, property, XCB_ATOM_ATOM, 0, 4096), nullptr);
+    if (!reply) return atoms;
+    if (reply->format == 32) {
+        auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        atoms.assign(values, values + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    return atoms;
 }
 
 void QuestionInFlight::Discard(xcb_connection_t* connection) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 struct xcb_connection_t;
 
 namespace kalupa {
@@ -16,6 +18,13 @@ unsigned RootOf(xcb_connection_t* connection, unsigned window);
 // pixels, as the X server has it: a window manager that frames the window may
 // have moved it without the toolkit knowing. False when the server cannot say.
 bool PositionOnRoot(xcb_connection_t* connection, unsigned window, int& x, int& y);
+
+// The atom of a name, made when the server has none yet; 0 when it cannot say.
+unsigned InternAtom(xcb_connection_t* connection, const char* name);
+
+// The atoms a window's property of type ATOM holds (such as _NET_WM_STATE);
+// none when it has no such property.
+std::vector<unsigned> AtomsOf(xcb_connection_t* connection, unsigned window, unsigned property);
 
 // A question put to the X server every tick. Waiting for each answer would
 // cost more than the rest of the tick, so every call puts the question afresh
