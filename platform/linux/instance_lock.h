@@ -4,32 +4,26 @@
 
 namespace kalupa {
 
-// "Another copy is running" means the same user runs the program from the
-// same folder. The lock is an flock on a file in the user's runtime folder,
-// named after the program folder; the system drops it when the process dies,
-// so a crash never blocks the next start.
+// "Another copy is running" means a copy runs from the same program folder,
+// which holds the one settings file, whatever the environment says. The lock
+// is an flock on the folder itself: it needs no file of its own, so it works
+// in a folder the user may only read, and the system drops it when the
+// process dies, so a crash never blocks the next start.
 class InstanceLock {
 public:
-    // runtimeFolder is where the lock file lives: $XDG_RUNTIME_DIR, or a
-    // private folder under /tmp where that is not set.
-    InstanceLock(std::string programFolder, std::string runtimeFolder);
+    explicit InstanceLock(std::string programFolder);
     ~InstanceLock();
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
 
     // Takes the lock on the first call. True when another process holds it.
-    // A lock that cannot be taken at all (no usable folder) counts as free:
-    // better two gauges than none.
+    // A lock that cannot be taken for another reason (a folder that cannot be
+    // opened, a file system without locks) counts as free: better two gauges
+    // than none.
     bool HeldElsewhere();
-
-    // The lock file's path for a program folder.
-    static std::string LockPath(const std::string& programFolder, const std::string& runtimeFolder);
-    // $XDG_RUNTIME_DIR, else /tmp/kalupa-<uid> made private to the user.
-    static std::string DefaultRuntimeFolder();
 
 private:
     std::string programFolder_;
-    std::string runtimeFolder_;
     int fd_ = -1;
     bool checked_ = false;
     bool heldElsewhere_ = false;

@@ -137,7 +137,7 @@ int QtToolkit::MsgBox(std::string_view text, int style, std::string_view title) 
 std::string QtToolkit::AppPath() { return QApplication::applicationDirPath().toStdString(); }
 
 bool QtToolkit::PrevInstance() {
-    if (!lock_) lock_ = std::make_unique<InstanceLock>(AppPath(), InstanceLock::DefaultRuntimeFolder());
+    if (!lock_) lock_ = std::make_unique<InstanceLock>(AppPath());
     return lock_->HeldElsewhere();
 }
 

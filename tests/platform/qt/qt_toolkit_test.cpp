@@ -218,6 +218,28 @@ TEST(QtMenus, CaptionsSeparatorsAndAccessKeys) {
     EXPECT_EQ(actions[2]->text(), QString::fromUtf8("終了(&E)"));
 }
 
+TEST(QtMenus, TheSeparatorIsAPlainLine) {
+    // The same menu twice: once with our "-" item, once with Qt's own plain
+    // separator. The styles draw a separator's text as a section title.
+    auto window = toolkit->CreateWindow(WindowStyle{});
+    auto& ours = static_cast<QtMenu&>(window->AddMenu("右クリ"));
+    QMenu plain;
+    for (const char* caption : {"Windows の終了(&U)...", "-", "&About..."}) {
+        ours.AddItem(caption);
+        if (std::string_view(caption) == "-") plain.addSeparator();
+        else plain.addAction(QString::fromUtf8(caption));
+    }
+    QMenu& menu = ours.Widget();
+    for (QMenu* each : {&menu, &plain}) each->ensurePolished();
+    QRect line = menu.actionGeometry(menu.actions()[1]);
+    ASSERT_EQ(menu.sizeHint(), plain.sizeHint());
+    ASSERT_EQ(line, plain.actionGeometry(plain.actions()[1]));
+    menu.resize(menu.sizeHint());
+    plain.resize(plain.sizeHint());
+    QImage drawn = menu.grab(line).toImage();
+    EXPECT_EQ(drawn, plain.grab(line).toImage());
+}
+
 TEST(QtToolkitFacts, DirFindsOrdinaryFilesOnly) {
     testing::TemporaryFolder folder;
     std::ofstream(folder.File("skin.bmp")) << "x";
