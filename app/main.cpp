@@ -1,3 +1,7 @@
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/command_line.h"
 #include "gauge/form1.h"
 #include "platform/linux/linux_resources.h"
 #include "platform/login/dbus_login_manager.h"
@@ -7,12 +11,33 @@
 #include "platform/qt/qt_toolkit.h"
 #include "platform/x11/x_connection.h"
 
+namespace {
+
+void SayThereIsNoDisplay() {
+    const char* display = std::getenv("DISPLAY");
+    if (display && *display) {
+        std::fprintf(stderr, "kalupa: cannot open the display \"%s\": is an X server (or XWayland) running?\n",
+                     display);
+    } else {
+        std::fprintf(stderr, "kalupa: no display to open (DISPLAY is not set): is an X server (or XWayland) running?\n");
+    }
+}
+
+}  // namespace
+
 // The implementations of the two platform interfaces are chosen here, once.
 int main(int argc, char** argv) {
-    kalupa::QtToolkit toolkit(argc, argv);
+    if (auto status = kalupa::AnswerCommandLine(argc, argv)) return *status;
     // The gauge asks the X server for its figures on a connection of its own;
     // without an X server the toolkit answers for the pointer and the screen.
+    // It is opened first: where the toolkit needs the X server and there is
+    // none, the program says so and ends, where the toolkit would abort.
     kalupa::XConnection xConnection;
+    if (!xConnection.get() && kalupa::QtToolkit::DrawsOnX()) {
+        SayThereIsNoDisplay();
+        return 1;
+    }
+    kalupa::QtToolkit toolkit(argc, argv);
     kalupa::LinuxResources resources(xConnection.get());
     kalupa::ProfileFiles profiles;
     kalupa::QtDisplay display(xConnection);

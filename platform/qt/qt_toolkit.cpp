@@ -57,6 +57,14 @@ QMessageBox::Icon IconOf(int style) {
 
 }  // namespace
 
+bool QtToolkit::DrawsOnX() {
+    // A list of platforms to try in turn ("xcb;offscreen") starts with the
+    // first; options follow a platform's name after ":".
+    std::string platform = qgetenv("QT_QPA_PLATFORM").toStdString();
+    platform = platform.substr(0, platform.find_first_of(";:"));
+    return platform.empty() || platform == "xcb";
+}
+
 QtToolkit::QtToolkit(int& argc, char** argv) {
     PrepareEnvironment();
     QApplication::setApplicationName(QStringLiteral("kalupa"));

@@ -34,6 +34,10 @@ public:
     std::string Dir(const std::string& path) override;
     void End() override;
 
+    // Whether the toolkit draws through an X server: Qt's xcb platform, which
+    // it takes unless QT_QPA_PLATFORM names another (the tests draw offscreen).
+    static bool DrawsOnX();
+
     // Runs the event loop until End; 0 at once when End came first.
     int Run();
     bool Ended() const { return ended_; }
