@@ -1,10 +1,20 @@
-# Run by `cmake --install`: the command-line link and the desktop entry.
-# The caller sets kalupaInstallDir, kalupaBinDir, kalupaApplicationsDir (each
-# absolute, or relative to the install prefix), kalupaDesktopTemplate and
-# kalupaDesktopStaged. Files go under $ENV{DESTDIR} when it is set, and name
-# the final paths without it, as a staged install must.
+# Run by `cmake --install`: the program folder (the executable and the skins),
+# the command-line link and the desktop entry, and with KALUPA_AUTOSTART=1 in
+# the environment a copy of the entry in $XDG_CONFIG_HOME/autostart. The
+# caller sets kalupaInstallDir, kalupaBinDir, kalupaApplicationsDir (each
+# absolute, relative to the install prefix, or empty for the default under the
+# installing user's ~/.local), kalupaExecutable and kalupaSkins (a list; both
+# may be left out to make only the link and the entry), kalupaDesktopTemplate and kalupaDesktopStaged. Files go under $ENV{DESTDIR}
+# when it is set, and name the final paths without it, as a staged install must.
 
-function(KalupaUnderPrefix path outputVariable)
+# KalupaFolder(<value> <default under ~/.local> <output variable>)
+function(KalupaFolder path default outputVariable)
+  if(path STREQUAL "")
+    set(path "${default}")
+    if(NOT "$ENV{HOME}" STREQUAL "")
+      set(path "$ENV{HOME}/.local/${default}")
+    endif()
+  endif()
   if(NOT IS_ABSOLUTE "${path}")
     set(path "${CMAKE_INSTALL_PREFIX}/${path}")
   endif()
@@ -39,10 +49,14 @@ function(KalupaDesktopCommand path outputVariable)
   set(${outputVariable} "${path}" PARENT_SCOPE)
 endfunction()
 
-KalupaUnderPrefix("${kalupaInstallDir}" programFolder)
-KalupaUnderPrefix("${kalupaBinDir}" binFolder)
-KalupaUnderPrefix("${kalupaApplicationsDir}" applicationsFolder)
+KalupaFolder("${kalupaInstallDir}" lib/kalupa programFolder)
+KalupaFolder("${kalupaBinDir}" bin binFolder)
+KalupaFolder("${kalupaApplicationsDir}" share/applications applicationsFolder)
 set(executable "${programFolder}/kalupa")
+if(kalupaExecutable)
+  file(INSTALL DESTINATION "${programFolder}" TYPE EXECUTABLE FILES "${kalupaExecutable}")
+  file(INSTALL DESTINATION "${programFolder}" TYPE FILE FILES ${kalupaSkins})
+endif()
 set(link "${binFolder}/kalupa")
 set(stagedLink "$ENV{DESTDIR}${link}")
 
@@ -64,3 +78,12 @@ KalupaDesktopCommand("${executable}" kalupaExec)
 KalupaDesktopString("${executable}" kalupaTryExec)
 configure_file("${kalupaDesktopTemplate}" "${kalupaDesktopStaged}" @ONLY)
 file(INSTALL DESTINATION "${applicationsFolder}" TYPE FILE FILES "${kalupaDesktopStaged}")
+
+# Started with the desktop session: the same entry in the user's autostart folder.
+if("$ENV{KALUPA_AUTOSTART}" STREQUAL "1")
+  set(configFolder "$ENV{XDG_CONFIG_HOME}")
+  if(NOT IS_ABSOLUTE "${configFolder}")
+    set(configFolder "$ENV{HOME}/.config")
+  endif()
+  file(INSTALL DESTINATION "${configFolder}/autostart" TYPE FILE FILES "${kalupaDesktopStaged}")
+endif()

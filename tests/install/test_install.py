@@ -18,8 +18,11 @@ SKIN_EXTENSIONS = (".bmp", ".jpg", ".gif")
 options = None
 
 
-def under_prefix(folder):
-    """A relative install folder is taken under the install prefix."""
+def install_folder(folder, default, home):
+    """Where an install folder setting puts files: an empty one is the default
+    under the installing user's ~/.local, a relative one is under the install
+    prefix."""
+    folder = folder or os.path.join(home, ".local", default)
     path = folder if os.path.isabs(folder) else os.path.join(options.prefix, folder)
     return os.path.normpath(path)
 
@@ -101,39 +104,50 @@ class Staged(unittest.TestCase):
         self.work = tempfile.mkdtemp(prefix="kalupa-install-")
         self.addCleanup(shutil.rmtree, self.work, True)
         self.stage = os.path.join(self.work, "stage")
-        self.home = os.path.join(self.work, "home")
-        os.makedirs(self.home)
-        self.program_folder = under_prefix(options.install_dir)
-        self.executable = os.path.join(self.program_folder, "kalupa")
-        self.link = os.path.join(under_prefix(options.bin_dir), "kalupa")
-        self.entry = os.path.join(under_prefix(options.applications_dir), "kalupa.desktop")
+        self.set_home(os.path.join(self.work, "home"))
         skins_folder = os.path.join(options.source, "skins")
         self.shipped = sorted(name for name in os.listdir(skins_folder)
                               if os.path.splitext(name)[1].lower() in SKIN_EXTENSIONS + (".dat",))
         self.assertTrue(any(os.path.splitext(name)[1].lower() in SKIN_EXTENSIONS for name in self.shipped),
                         "no skin in " + skins_folder)
 
+    def set_home(self, home):
+        """The installing user's home, and where an install by them goes."""
+        self.home = home
+        os.makedirs(self.home, exist_ok=True)
+        self.program_folder = install_folder(options.install_dir, "lib/kalupa", home)
+        self.executable = os.path.join(self.program_folder, "kalupa")
+        self.link = os.path.join(install_folder(options.bin_dir, "bin", home), "kalupa")
+        self.entry = os.path.join(install_folder(options.applications_dir, "share/applications", home),
+                                  "kalupa.desktop")
+
     def staged(self, path):
         return self.stage + path
 
-    def environment(self):
-        environment = dict(os.environ, HOME=self.home, DESTDIR=self.stage)
-        environment.pop("CMAKE_INSTALL_PREFIX", None)
+    def environment(self, **extra):
+        environment = dict(os.environ, HOME=self.home, DESTDIR=self.stage, **extra)
+        for name in ("CMAKE_INSTALL_PREFIX", "XDG_CONFIG_HOME", "KALUPA_AUTOSTART"):
+            if name not in extra:
+                environment.pop(name, None)
         return environment
 
-    def run_command(self, command, expect_success=True):
-        result = subprocess.run(command, env=self.environment(), stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                                text=True, timeout=120)
+    def run_command(self, command, expect_success=True, **extra):
+        result = subprocess.run(command, env=self.environment(**extra), stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT, text=True, timeout=120)
         if expect_success:
             self.assertEqual(result.returncode, 0, "%s:\n%s" % (" ".join(command), result.stdout))
         return result
 
-    def install(self):
-        return self.run_command(["cmake", "--install", options.build])
+    def install(self, **extra):
+        return self.run_command(["cmake", "--install", options.build], **extra)
 
-    def uninstall(self, build=None):
+    def manifest(self):
+        with open(os.path.join(options.build, "install_manifest.txt"), encoding="utf-8") as source:
+            return sorted(line for line in source.read().split("\n") if line)
+
+    def uninstall(self, build=None, **extra):
         return self.run_command([os.path.join(options.source, "scripts", "uninstall"),
-                                 "--build", build or options.build])
+                                 "--build", build or options.build], **extra)
 
     def write(self, path, content):
         with open(path, "wb") as target:
@@ -175,11 +189,29 @@ class Install(Staged):
 
     def test_manifest_lists_what_was_staged(self):
         self.install()
-        with open(os.path.join(options.build, "install_manifest.txt"), encoding="utf-8") as source:
-            listed = sorted(line for line in source.read().split("\n") if line)
         expected = sorted([self.executable, self.link, self.entry] +
                           [os.path.join(self.program_folder, name) for name in self.shipped])
-        self.assertEqual(listed, expected)
+        self.assertEqual(self.manifest(), expected)
+
+    def test_each_install_goes_to_the_home_of_whoever_installs(self):
+        if options.install_dir or options.bin_dir or options.applications_dir:
+            self.skipTest("this build names its install folders")
+        first_home = self.home
+        self.install()
+        first = self.staged_files()
+        self.set_home(os.path.join(self.work, "another home"))
+        self.assertFalse(self.program_folder.startswith(first_home + "/"))
+        self.install()
+        self.assertEqual({path: content for path, content in self.staged_files().items() if path in first}, first)
+        for path in [self.executable, self.link, self.entry]:
+            self.assertTrue(os.path.lexists(self.staged(path)), path)
+        self.assertEqual(os.readlink(self.staged(self.link)), self.executable)
+        self.assertTrue(all(path.startswith(self.home + "/") for path in self.manifest()), self.manifest())
+
+    def staged_files(self):
+        """Every staged file with its content (a link with where it points)."""
+        paths = [os.path.join(folder, name) for folder, _, names in os.walk(self.stage) for name in names]
+        return {path: os.readlink(path) if os.path.islink(path) else read_bytes(path) for path in paths}
 
     def test_a_file_of_the_users_in_place_of_the_link_stays(self):
         own = b"#!/bin/sh\necho my own kalupa\n"
@@ -253,6 +285,38 @@ class Uninstall(Staged):
         self.uninstall()
         self.assertEqual(os.readlink(self.staged(self.link)), "/usr/bin/true")
         self.assertFalse(os.path.exists(self.staged(self.executable)))
+
+
+class Autostart(Staged):
+    """KALUPA_AUTOSTART=1 cmake --install (scripts/install --autostart) also
+    puts the desktop entry into the user's autostart folder."""
+
+    def test_the_entry_goes_into_the_autostart_folder_and_uninstall_takes_it_away(self):
+        for config_home in (None, os.path.join(self.work, "config")):
+            with self.subTest(config_home=config_home):
+                extra = {"XDG_CONFIG_HOME": config_home} if config_home else {}
+                autostart = os.path.join(config_home or os.path.join(self.home, ".config"), "autostart",
+                                         "kalupa.desktop")
+                self.install(KALUPA_AUTOSTART="1", **extra)
+                self.assertEqual(read_bytes(self.staged(autostart)), read_bytes(self.staged(self.entry)))
+                self.assertIn(autostart, self.manifest())
+                self.uninstall(**extra)
+                self.assertFalse(os.path.exists(self.staged(autostart)))
+                self.assert_nothing_installed_left()
+
+    def test_without_it_no_autostart_entry(self):
+        self.install()
+        self.assertFalse(os.path.exists(self.staged(os.path.join(self.home, ".config"))))
+
+    def test_an_autostart_entry_for_another_program_stays(self):
+        autostart = self.staged(os.path.join(self.home, ".config", "autostart", "kalupa.desktop"))
+        os.makedirs(os.path.dirname(autostart))
+        own = b"[Desktop Entry]\nType=Application\nName=Kalupa\nTryExec=/opt/other/kalupa\nExec=/opt/other/kalupa\n"
+        self.write(autostart, own)
+        self.install()
+        self.uninstall()
+        self.assertEqual(read_bytes(autostart), own)
+        self.assert_nothing_installed_left()
 
 
 class DesktopEntryPaths(unittest.TestCase):
