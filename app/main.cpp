@@ -13,13 +13,16 @@
 
 namespace {
 
-void SayThereIsNoDisplay() {
+void SayThereIsNoDisplay(const kalupa::XConnection& connection) {
     const char* display = std::getenv("DISPLAY");
-    if (display && *display) {
+    if (!display || !*display) {
+        std::fprintf(stderr, "kalupa: no display to open (DISPLAY is not set): is an X server (or XWayland) running?\n");
+    } else if (!connection.Refusal().empty()) {
+        std::fprintf(stderr, "kalupa: the display \"%s\" refused the connection: %s\n", display,
+                     connection.Refusal().c_str());
+    } else {
         std::fprintf(stderr, "kalupa: cannot open the display \"%s\": is an X server (or XWayland) running?\n",
                      display);
-    } else {
-        std::fprintf(stderr, "kalupa: no display to open (DISPLAY is not set): is an X server (or XWayland) running?\n");
     }
 }
 
@@ -34,7 +37,7 @@ int main(int argc, char** argv) {
     // none, the program says so and ends, where the toolkit would abort.
     kalupa::XConnection xConnection;
     if (!xConnection.get() && kalupa::QtToolkit::DrawsOnX()) {
-        SayThereIsNoDisplay();
+        SayThereIsNoDisplay(xConnection);
         return 1;
     }
     kalupa::QtToolkit toolkit(argc, argv);

@@ -1,5 +1,7 @@
 #include "platform/x11/x_connection.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
 
@@ -65,9 +67,57 @@ void QuestionInFlight::Discard(xcb_connection_t* connection) {
     inFlight_ = false;
 }
 
+namespace {
+
+// libxcb writes a server's reason for refusing a connection straight to
+// standard error. It is caught here instead, so that the program can give it
+// in a line of its own.
+class CaughtStandardError {
+public:
+    CaughtStandardError() {
+        saved_ = dup(STDERR_FILENO);
+        if (saved_ < 0 || pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) return;
+        catching_ = dup2(pipe_[1], STDERR_FILENO) >= 0;
+    }
+    ~CaughtStandardError() { Release(); }
+
+    // Standard error back as it was; what was written meanwhile, as one line
+    // of printable characters.
+    std::string Release() {
+        std::string caught;
+        if (catching_) {
+            dup2(saved_, STDERR_FILENO);
+            catching_ = false;
+            char buffer[1024];
+            for (ssize_t count; (count = read(pipe_[0], buffer, sizeof buffer)) > 0;) caught.append(buffer, count);
+        }
+        for (int* fd : {&pipe_[0], &pipe_[1], &saved_}) {
+            if (*fd >= 0) close(*fd);
+            *fd = -1;
+        }
+        std::string line;
+        for (char c : caught) {
+            bool printable = static_cast<unsigned char>(c) >= 0x20 && c != 0x7F;
+            if (printable) line += c;
+            else if (!line.empty() && line.back() != ' ') line += ' ';
+        }
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        return line;
+    }
+
+private:
+    int saved_ = -1;
+    int pipe_[2] = {-1, -1};
+    bool catching_ = false;
+};
+
+}  // namespace
+
 XConnection::XConnection() {
     int screenNumber = 0;
+    CaughtStandardError standardError;
     xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
+    refusal_ = standardError.Release();
     if (xcb_connection_has_error(connection)) {
         xcb_disconnect(connection);
         return;

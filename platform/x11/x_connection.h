@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 struct xcb_connection_t;
@@ -65,6 +66,9 @@ public:
     XConnection& operator=(const XConnection&) = delete;
 
     xcb_connection_t* get() const { return connection_; }
+    // Why the server refused the connection, in its own words (one line);
+    // empty when it did not refuse, or there was no server to ask.
+    const std::string& Refusal() const { return refusal_; }
     // The root window and its size in pixels of the screen $DISPLAY names; 0 without a connection.
     unsigned Root() const { return root_; }
     int RootWidth() const { return rootWidth_; }
@@ -72,6 +76,7 @@ public:
 
 private:
     xcb_connection_t* connection_ = nullptr;
+    std::string refusal_;
     unsigned root_ = 0;
     int rootWidth_ = 0;
     int rootHeight_ = 0;

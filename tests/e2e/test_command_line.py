@@ -1,0 +1,86 @@
+"""The program's command line, and its start where it has no display:
+--version and --help answer and end without a display, anything else is
+refused with the usage and status 2, and with no X server to draw on the
+program says so in one line and ends with status 1, where there is no
+DISPLAY and where the X server refuses it."""
+
+import os
+import struct
+import subprocess
+import unittest
+
+import harness
+
+USAGE_START = "Usage: kalupa [--help | --version]\n"
+
+
+def refusing_auth_file(path):
+    """An Xauthority file with one cookie; an X server started with -auth on
+    it refuses every client that does not bring the cookie."""
+    def counted(data):
+        return struct.pack(">H", len(data)) + data
+    with open(path, "wb") as output:
+        output.write(struct.pack(">H", 0xFFFF) + counted(b"") + counted(b"") + counted(b"MIT-MAGIC-COOKIE-1") +
+                     counted(os.urandom(16)))
+
+
+class CommandLine(unittest.TestCase):
+    def setUp(self):
+        self.folder = harness.ProgramFolder(harness.options.binary)
+        self.addCleanup(self.folder.remove)
+
+    def run_program(self, arguments, display=None):
+        """Status, standard output and standard error of one run, with no
+        display unless one is given."""
+        environment = {"PATH": "/usr/bin:/bin", "HOME": self.folder.home, "XDG_RUNTIME_DIR": self.folder.runtime,
+                       "LANG": "C.UTF-8"}
+        if display is not None:
+            environment["DISPLAY"] = display
+        result = subprocess.run([self.folder.binary, *arguments], env=environment, cwd=self.folder.root,
+                                capture_output=True, text=True, timeout=harness.DEFAULT_TIMEOUT)
+        # Nothing of the gauge ran: no settings were written.
+        self.assertEqual(sorted(os.listdir(self.folder.folder)), ["kalupa"])
+        return result.returncode, result.stdout, result.stderr
+
+    def test_version_and_help_answer_without_a_display(self):
+        self.assertEqual(self.run_program(["--version"]), (0, "kalupa 1.4.0.1\n", ""))
+        for option in ("--help", "-h"):
+            with self.subTest(option=option):
+                status, output, errors = self.run_program([option])
+                self.assertEqual((status, errors), (0, ""))
+                self.assertTrue(output.startswith(USAGE_START), output)
+                self.assertIn("Settings: %s/Kalupa.ini " % self.folder.folder, output)
+                for named in ("--help", "--version"):
+                    self.assertIn(named, output)
+                readme = output.rsplit("README: ", 1)[-1].strip()
+                self.assertTrue(os.path.isfile(readme), "the README named in the usage: %r" % readme)
+
+    def test_anything_else_is_refused_with_the_usage_and_status_2(self):
+        usage = self.run_program(["--help"])[1]
+        for arguments, complaint in ((["--bogus"], 'kalupa: unknown option "--bogus"\n'),
+                                     ([""], 'kalupa: unknown option ""\n'),
+                                     (["-platform", "offscreen"], "kalupa: one option at most\n"),
+                                     (["--version", "--help"], "kalupa: one option at most\n")):
+            with self.subTest(arguments=arguments):
+                self.assertEqual(self.run_program(arguments), (2, "", complaint + "\n" + usage))
+
+    def test_without_an_x_server_one_line_and_status_1(self):
+        self.assertEqual(self.run_program([]), (
+            1, "", "kalupa: no display to open (DISPLAY is not set): is an X server (or XWayland) running?\n"))
+
+        # A display number far above any the tests' servers take.
+        self.assertEqual(self.run_program([], display=":64999"), (
+            1, "", 'kalupa: cannot open the display ":64999": is an X server (or XWayland) running?\n'))
+
+        auth = os.path.join(self.folder.root, "server-cookie")
+        refusing_auth_file(auth)
+        xvfb = harness.Xvfb(arguments=("-auth", auth))
+        self.addCleanup(xvfb.stop)
+        # The server's own reason, in the program's one line.
+        self.assertEqual(self.run_program([], display=xvfb.display), (
+            1, "", 'kalupa: the display "%s" refused the connection: Authorization required, but no authorization'
+                   ' protocol specified\n' % xvfb.display))
+
+
+if __name__ == "__main__":
+    harness.main()
