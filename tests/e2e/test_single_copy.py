@@ -1,6 +1,6 @@
-"""One copy of the gauge per user and program folder: a second start while
-one runs ends at once and leaves everything as it was; the lock goes with the
-process that held it, however it ended."""
+"""One copy of the gauge per program folder, whatever the environment says: a
+second start while one runs ends at once and leaves everything as it was; the
+lock goes with the process that held it, however it ended."""
 
 import os
 import time
@@ -44,6 +44,21 @@ class SingleCopy(unittest.TestCase):
         geometry = harness.window_geometry(self.session.display, self.window)
         self.assertEqual((geometry.x, geometry.y), (200, 300))
 
+    def test_a_start_with_another_environment_ends_all_the_same(self):
+        before = self.settings_bytes()
+        other_runtime = os.path.join(self.session.folder.root, "other-runtime")
+        os.mkdir(other_runtime, 0o700)
+        for environment in ({"XDG_RUNTIME_DIR": other_runtime},
+                            {"XDG_RUNTIME_DIR": os.path.join(self.session.folder.root, "no-such-folder"),
+                             "HOME": other_runtime, "TMPDIR": other_runtime}):
+            with self.subTest(environment=environment):
+                second = self.session.start(extra_environment=environment)
+                self.assertEqual(second.wait(timeout=5), 0, second.log_text())
+                self.assertEqual(self.settings_bytes(), before)
+        self.assertEqual(os.listdir(other_runtime), [])
+        self.assertTrue(self.first.running(), self.first.log_text())
+        self.assertEqual(harness.visible_windows(self.session.display, classname="kalupa"), [self.window])
+
     def test_every_further_start_ends_while_the_first_runs(self):
         for attempt in range(3):
             with self.subTest(attempt=attempt):
@@ -75,7 +90,7 @@ class SingleCopy(unittest.TestCase):
         other = harness.ProgramFolder(harness.options.binary)
         self.addCleanup(other.remove)
         other.write_text("Kalupa.ini", "[Kalupa]\nX=7500\nY=1500\n")
-        # The same user's runtime folder, where the lock lives.
+        # The same runtime folder: the lock goes by the program folder alone.
         beside = harness.Program(other, self.session.display,
                                  extra_environment={"XDG_RUNTIME_DIR": self.session.folder.runtime},
                                  name="kalupa-other")
