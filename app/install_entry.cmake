@@ -4,8 +4,9 @@
 # caller sets kalupaInstallDir, kalupaBinDir, kalupaApplicationsDir (each
 # absolute, relative to the install prefix, or empty for the default under the
 # installing user's ~/.local), kalupaExecutable and kalupaSkins (a list; both
-# may be left out to make only the link and the entry), kalupaDesktopTemplate and kalupaDesktopStaged. Files go under $ENV{DESTDIR}
-# when it is set, and name the final paths without it, as a staged install must.
+# may be left out to make only the link and the entry), kalupaDesktopTemplate
+# and kalupaDesktopStaged. Files go under $ENV{DESTDIR} when it is set, and
+# name the final paths without it, as a staged install must.
 
 # KalupaFolder(<value> <default under ~/.local> <output variable>)
 function(KalupaFolder path default outputVariable)

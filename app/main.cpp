@@ -16,7 +16,8 @@ namespace {
 void SayThereIsNoDisplay(const kalupa::XConnection& connection) {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) {
-        std::fprintf(stderr, "kalupa: no display to open (DISPLAY is not set): is an X server (or XWayland) running?\n");
+        std::fputs("kalupa: no display to open (DISPLAY is not set): is an X server (or XWayland) running?\n",
+                   stderr);
     } else if (!connection.Refusal().empty()) {
         std::fprintf(stderr, "kalupa: the display \"%s\" refused the connection: %s\n", display,
                      connection.Refusal().c_str());
