@@ -24,7 +24,7 @@ class RunWithoutADisplay(unittest.TestCase):
     def setUp(self):
         self.root = tempfile.mkdtemp(prefix="kalupa-run-")
         self.addCleanup(shutil.rmtree, self.root, True)
-        for script in ("scripts/run", "scripts/lib/common.sh"):
+        for script in ("scripts/run", "scripts/lib/common.sh", "scripts/lib/xvfb"):
             os.makedirs(os.path.join(self.root, os.path.dirname(script)), exist_ok=True)
             shutil.copy2(os.path.join(SOURCE, script), os.path.join(self.root, script))
         self.bin = os.path.join(self.root, "build", "release", "bin")

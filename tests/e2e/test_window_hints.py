@@ -64,7 +64,7 @@ class WindowHints(unittest.TestCase):
     def test_the_about_box_has_a_close_box_only_and_no_taskbar_button(self):
         harness.move_pointer(self.display, 302, 327)
         harness.xdotool(self.display, "click", 3)
-        harness.wait_for_new_window(self.display, [self.window], classname="kalupa", timeout=5)
+        harness.wait_for_window(self.display, classname="kalupa", timeout=5, known=[self.window])
         harness.xdotool(self.display, "key", "a")
         about = harness.wait_for_window(self.display, name="About...", timeout=5)
         self.wait_for_states(about, LEFT_OUT | {"_NET_WM_STATE_MODAL"})
