@@ -13,7 +13,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../../scripts/lib/common.sh"
 
-gauge="${1:-$KALUPA_ROOT/build/release/bin/kalupa}"
+gauge="${1:-$KALUPA_RELEASE_DIR/bin/kalupa}"
 seconds="${2:-20}"
 warmUp=2
 
@@ -26,7 +26,7 @@ if [ ! -x "$gauge" ]; then
   exit 2
 fi
 
-kalupa_install_packages conky-std xvfb gcc fonts-liberation
+kalupa_install_packages conky-std gcc "${KALUPA_DISPLAY_PACKAGES[@]}" "${KALUPA_FONT_PACKAGES[@]}"
 
 work="$(mktemp -d)"
 pids=()

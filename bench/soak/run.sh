@@ -10,14 +10,14 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../../scripts/lib/common.sh"
 
-gauge="${1:-$KALUPA_ROOT/build/release/bin/kalupa}"
+gauge="${1:-$KALUPA_RELEASE_DIR/bin/kalupa}"
 seconds="${2:-600}"
 leakSeconds="${3:-30}"
 if [ ! -x "$gauge" ]; then
   echo "No gauge at $gauge: build it first (scripts/run) or name it." >&2
   exit 2
 fi
-kalupa_install_packages xvfb valgrind fonts-liberation
+kalupa_install_packages valgrind "${KALUPA_DISPLAY_PACKAGES[@]}" "${KALUPA_FONT_PACKAGES[@]}"
 
 work="$(mktemp -d)"
 gaugePid=

@@ -1,20 +1,26 @@
-# Shared by scripts/run, scripts/test and the benchmarks: the Debian packages
-# the project needs, how to install the missing ones, and a private X server.
-# Sourced, not run; the caller sets `set -euo pipefail`.
+# Shared by the scripts and the benchmarks: the Debian packages the project
+# needs, how to install the missing ones, the Release build, and a private X
+# server. Sourced, not run; the caller sets `set -euo pipefail`.
 
 KALUPA_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 
-# Everything a build, the tests and a headless run need. The two font
-# packages give the layouts' Arial (Liberation Sans is its metric twin) and
-# the Japanese menu texts.
+# What building the program needs.
+KALUPA_BUILD_PACKAGES=(g++ cmake pkg-config make qt6-base-dev libxcb-res0-dev)
+# What the program needs to look right: the layouts' Arial (Liberation Sans is
+# its metric twin) and the Japanese menu texts.
+KALUPA_FONT_PACKAGES=(fonts-liberation fonts-ipafont-gothic)
+# A private X server with a window manager, and the tools that drive it and
+# take its pictures.
+KALUPA_DISPLAY_PACKAGES=(xvfb openbox xdotool x11-apps x11-utils x11-xserver-utils imagemagick)
+# Everything a build, the tests and a headless run need.
 KALUPA_PACKAGES=(
-  g++ cmake pkg-config make
-  qt6-base-dev libxcb-res0-dev
+  "${KALUPA_BUILD_PACKAGES[@]}" "${KALUPA_FONT_PACKAGES[@]}" "${KALUPA_DISPLAY_PACKAGES[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-liberation fonts-ipafont-gothic
-  xvfb openbox xdotool x11-apps x11-utils x11-xserver-utils imagemagick
   dbus python3 python3-dbusmock
 )
+
+# The Release program of scripts/run, scripts/install and scripts/screenshot.
+KALUPA_RELEASE_DIR="$KALUPA_ROOT/build/release"
 
 kalupa_missing_packages() {
   local package
@@ -45,6 +51,17 @@ kalupa_install_packages() {
 
 kalupa_jobs() {
   nproc 2>/dev/null || echo 2
+}
+
+# Installs what the build needs and builds the program and its skins, without
+# the tests, into KALUPA_RELEASE_DIR. Arguments go to CMake's configure step
+# and stay in the build folder's cache.
+kalupa_build_release() {
+  kalupa_install_packages "${KALUPA_BUILD_PACKAGES[@]}" "${KALUPA_FONT_PACKAGES[@]}"
+  cmake -S "$KALUPA_ROOT" -B "$KALUPA_RELEASE_DIR" -DCMAKE_BUILD_TYPE=Release -DKALUPA_TESTS=OFF "$@"
+  # Only the program and the skins it shows; the benchmarks have targets of
+  # their own there.
+  cmake --build "$KALUPA_RELEASE_DIR" -j "$(kalupa_jobs)" --target kalupa kalupa_skins
 }
 
 # Starts a private Xvfb (scripts/lib/xvfb) on a display number it picks itself,
