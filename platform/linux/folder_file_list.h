@@ -14,6 +14,10 @@ namespace kalupa {
 // written into the settings file safely.
 std::vector<std::string> ListMatchingFiles(const std::string& folder, std::string_view patterns);
 
+// The name, without its folder, of the ordinary file at path (symbolic links
+// followed); "" when path names none.
+std::string OrdinaryFileName(const std::string& path);
+
 // Whether name matches the wildcard pattern, ignoring ASCII case.
 bool MatchesPattern(std::string_view name, std::string_view pattern);
 

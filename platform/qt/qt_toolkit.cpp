@@ -1,7 +1,6 @@
 #include "platform/qt/qt_toolkit.h"
 
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QMessageBox>
@@ -12,6 +11,7 @@
 #include <cstdlib>
 
 #include "app/version.h"
+#include "platform/linux/folder_file_list.h"
 #include "platform/qt/qt_window.h"
 
 namespace kalupa {
@@ -163,12 +163,7 @@ double QtToolkit::ScreenHeightTwips() {
     return screen ? screen->geometry().height() * static_cast<double>(kTwipsPerPixel) : 0;
 }
 
-std::string QtToolkit::Dir(const std::string& path) {
-    struct stat info {};
-    if (path.empty() || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return "";
-    auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+std::string QtToolkit::Dir(const std::string& path) { return OrdinaryFileName(path); }
 
 void QtToolkit::End() {
     if (ended_) return;
