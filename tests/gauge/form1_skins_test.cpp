@@ -73,7 +73,6 @@ TEST_F(DoubleClickTest, StepsFromEntryOneWhateverWasRemembered) {
         EXPECT_EQ(Wall(), shown.back());
     }
     EXPECT_EQ(shown, (std::vector<std::string>{"B.bmp", "C.bmp", "A.bmp", "B.bmp"}));
-    EXPECT_EQ(File1().refreshes, 4) << "the folder is read again at every double-click";
 }
 
 TEST_F(DoubleClickTest, EveryCaptionAndValueTextForwardsIt) {

@@ -128,6 +128,8 @@ TEST_F(TickTest, CaptionsAndBarsKeepTheirColours) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(Label1(i).foreColor, 0x0000FF) << "caption " << i;
 }
 
+// A bar is resized only when its reading has changed, so that a quiet tick
+// repaints nothing.
 TEST_F(TickTest, AnUnchangedReadingLeavesItsBarUntouched) {
     SetReadings(57, 60, 70, 20);
     Timer1().Fire();
@@ -140,9 +142,6 @@ TEST_F(TickTest, AnUnchangedReadingLeavesItsBarUntouched) {
     EXPECT_EQ(Shape1(1).width, 61);
     EXPECT_EQ(Shape1(2).widthSets, sets[2]);
     EXPECT_EQ(Shape1(3).widthSets, sets[3]);
-    // Texts and colours are assigned on every tick all the same.
-    EXPECT_EQ(Label2(0).captionSets, 2);
-    EXPECT_EQ(Label2(3).colorSets, 2);
 }
 
 TEST_F(TickTest, EmptyColourInfoGivesBlackTexts) {

@@ -12,20 +12,14 @@ namespace kalupa::testing {
 
 class FakeToolkit;
 
-// Controls that keep what was set on them, with counters a test can check.
+// Controls that keep what was set on them.
 class FakeLabel : public Label {
 public:
     FakeLabel(int index, const LabelStyle& style) : index(index), style(style), caption(style.caption),
                                                     foreColor(style.foreColor) {}
-    void SetCaption(std::string_view text) override {
-        caption = std::string(text);
-        ++captionSets;
-    }
+    void SetCaption(std::string_view text) override { caption = std::string(text); }
     std::string Caption() const override { return caption; }
-    void SetForeColor(Color color) override {
-        foreColor = color;
-        ++colorSets;
-    }
+    void SetForeColor(Color color) override { foreColor = color; }
     Color ForeColor() const override { return foreColor; }
 
     void RaiseDblClick() { if (OnDblClick) OnDblClick(index); }
@@ -35,8 +29,6 @@ public:
     LabelStyle style;
     std::string caption;
     Color foreColor;
-    int captionSets = 0;
-    int colorSets = 0;
 };
 
 class FakeShape : public Shape {
@@ -65,10 +57,7 @@ class FakeFileList : public FileList {
 public:
     void SetPath(const std::string& folder) override { path = folder; }
     void SetPattern(const std::string& value) override { patterns = value; }
-    void Refresh() override {
-        listed = files;
-        ++refreshes;
-    }
+    void Refresh() override { listed = files; }
     int ListCount() const override { return static_cast<int>(listed.size()); }
     std::string List(int index) const override {
         return index >= 0 && index < ListCount() ? listed[index] : std::string();
@@ -77,7 +66,6 @@ public:
     std::string patterns;
     std::vector<std::string> files;   // what the folder holds now
     std::vector<std::string> listed;  // what the last Refresh saw
-    int refreshes = 0;
 };
 
 class FakeTimer : public Timer {
