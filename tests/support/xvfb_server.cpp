@@ -16,7 +16,8 @@ XvfbServer::XvfbServer(const std::vector<std::string>& extraArguments) {
     // Everything exec needs is built before fork: only async-signal-safe
     // calls may run in the child.
     const std::string readyFd = std::to_string(readyPipe[1]);
-    std::vector<std::string> arguments{"Xvfb", "-displayfd", readyFd, "-nolisten", "tcp", "-screen", "0", "640x480x24"};
+    // The X server the scripts and the end-to-end tests start, started the same way.
+    std::vector<std::string> arguments{KALUPA_XVFB_SCRIPT, readyFd, "640x480x24"};
     arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
     std::vector<char*> argv;
     for (auto& argument : arguments) argv.push_back(argument.data());
@@ -30,7 +31,7 @@ XvfbServer::XvfbServer(const std::vector<std::string>& extraArguments) {
             ::dup2(quiet, STDOUT_FILENO);
             ::dup2(quiet, STDERR_FILENO);
         }
-        ::execvp("Xvfb", argv.data());
+        ::execv(KALUPA_XVFB_SCRIPT, argv.data());
         ::_exit(127);
     }
     ::close(readyPipe[1]);

@@ -6,8 +6,8 @@
 
 namespace kalupa::testing {
 
-// A private Xvfb on a display number it picks itself (-displayfd), not
-// listening on TCP, killed when the object goes away.
+// A private Xvfb started by scripts/lib/xvfb: on a display number it picks
+// itself, not listening on TCP, killed when the object goes away.
 class XvfbServer {
 public:
     explicit XvfbServer(const std::vector<std::string>& extraArguments = {});
