@@ -208,6 +208,23 @@ class Install(Staged):
         self.assertEqual(os.readlink(self.staged(self.link)), self.executable)
         self.assertTrue(all(path.startswith(self.home + "/") for path in self.manifest()), self.manifest())
 
+    def test_each_user_uninstalls_their_own_install(self):
+        if options.install_dir or options.bin_dir or options.applications_dir:
+            self.skipTest("this build names its install folders")
+        self.install()
+        first_home = self.home
+        second_home = os.path.join(self.work, "another home")
+        self.set_home(second_home)
+        self.install()
+        second = {path: content for path, content in self.staged_files().items()
+                  if path.startswith(self.staged(second_home) + "/")}
+        self.assertTrue(second)
+        # The manifest is the second install's; the first user's uninstall takes theirs all the same.
+        self.set_home(first_home)
+        self.uninstall()
+        self.assert_nothing_installed_left()
+        self.assertEqual(self.staged_files(), second)
+
     def staged_files(self):
         """Every staged file with its content (a link with where it points)."""
         paths = [os.path.join(folder, name) for folder, _, names in os.walk(self.stage) for name in names]
