@@ -1,77 +1,67 @@
 #!/usr/bin/env bash
 # The gauge's CPU and memory next to two yardsticks, all running at once on
 # one private Xvfb: a bare C loop that reads /proc/meminfo twice every 10 ms,
-# and conky refreshing every 10 ms. Prints the figures and the budget lines;
-# a budget that is over is reported, not failed.
+# and conky refreshing every 10 ms. Two states of the desktop are measured:
 #
-#   bench/side_by_side/run.sh [gauge binary] [seconds]
+#   quiet  the real /proc/meminfo: the memory text changes a few times a second;
+#   busy   in a private mount namespace, a copy of /proc/meminfo rewritten every
+#          2 ms with a moving MemAvailable is bind-mounted over the real one, so
+#          the memory text changes at every tick; all three run inside it.
 #
-# The gauge defaults to build/release/bin/kalupa (scripts/run builds it) and
-# the measurement to 20 seconds, after a 2-second warm-up.
+# Each state is measured over several windows after a warm-up; the ratios are
+# taken inside each window (the machine is noisy) and their medians printed
+# with the budget lines. A budget that is over is reported, not failed.
+#
+#   bench/side_by_side/run.sh [gauge binary] [seconds per window] [windows] [states]
+#
+# The gauge defaults to build/release/bin/kalupa (scripts/run builds it), the
+# windows to five of 15 seconds, the states to "quiet busy".
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../../scripts/lib/common.sh"
 
 gauge="${1:-$KALUPA_RELEASE_DIR/bin/kalupa}"
-seconds="${2:-20}"
-warmUp=2
+seconds="${2:-15}"
+windows="${3:-5}"
+states="${4:-quiet busy}"
+warmUp=3
 
-if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -eq 0 ]; then
-  echo "usage: $0 [gauge binary] [seconds]" >&2
+if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -eq 0 ] || ! [[ "$windows" =~ ^[0-9]+$ ]] || [ "$windows" -eq 0 ]; then
+  echo "usage: $0 [gauge binary] [seconds per window] [windows] [states]" >&2
   exit 2
 fi
 if [ ! -x "$gauge" ]; then
   echo "No gauge at $gauge: build it first (scripts/run) or name it." >&2
   exit 2
 fi
+gauge="$(cd "$(dirname "$gauge")" && pwd)/$(basename "$gauge")"
 
-kalupa_install_packages conky-std gcc "${KALUPA_DISPLAY_PACKAGES[@]}" "${KALUPA_FONT_PACKAGES[@]}"
+# The busy state runs this script again inside its namespace; the outer run
+# has installed and built what it needs.
+if [ -z "${KALUPA_BENCH_INNER:-}" ]; then
+  kalupa_install_packages conky-std gcc util-linux "${KALUPA_DISPLAY_PACKAGES[@]}" "${KALUPA_FONT_PACKAGES[@]}"
+fi
 
 work="$(mktemp -d)"
 pids=()
-cleanUp() {
+writer=
+stopProcesses() {
   local pid
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  pids=()
   kalupa_stop_xvfb
+}
+cleanUp() {
+  stopProcesses
+  if [ -n "$writer" ]; then kill "$writer" 2>/dev/null || true; wait "$writer" 2>/dev/null || true; fi
   rm -rf "$work"
 }
 trap cleanUp EXIT
 
 cc -O2 -Wall -Wextra -o "$work/bare_loop" "$here/bare_loop.c"
-
-# The gauge runs from a throw-away copy of its folder, the binary and its
-# skins, since it keeps its settings beside itself.
-mkdir -p "$work/program" "$work/home" "$work/runtime"
-chmod 700 "$work/runtime"
-cp "$gauge" "$work/program/"
-find "$(dirname "$gauge")" -maxdepth 1 -type f \( -iname '*.bmp' -o -iname '*.jpg' -o -iname '*.gif' \
-  -o -iname '*.dat' \) -exec cp {} "$work/program/" \;
-
-kalupa_start_xvfb 1024x768x24
-
-# Every process gets the same clean environment: the benchmark's display, a
-# throw-away home, and no way to reach the real session's buses.
-# runClean <folder> <command...>
-runClean() {
-  local folder="$1"
-  shift
-  exec env -i -C "$folder" PATH=/usr/bin:/bin DISPLAY="$KALUPA_XVFB_DISPLAY" HOME="$work/home" \
-    XDG_RUNTIME_DIR="$work/runtime" LANG=C.UTF-8 QT_QPA_PLATFORM=xcb \
-    DBUS_SESSION_BUS_ADDRESS="unix:path=$work/runtime/no-session-bus" \
-    DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/runtime/no-system-bus" \
-    "$@"
-}
-
-# Each runs in a subshell that execs it, so the process id is its own.
-names=(gauge bare conky)
-(runClean "$work/program" "./$(basename "$gauge")") >"$work/gauge.log" 2>&1 &
-pids+=($!)
-(runClean "$work" "$work/bare_loop") >"$work/bare.log" 2>&1 &
-pids+=($!)
-(runClean "$work" conky -c "$here/conky.conf") >"$work/conky.log" 2>&1 &
-pids+=($!)
+cc -O2 -Wall -Wextra -o "$work/meminfo_writer" "$here/meminfo_writer.c"
 
 # Nanoseconds on a CPU of all the threads of a process: the first field of
 # each thread's schedstat. Empty when the process is gone.
@@ -85,58 +75,137 @@ residentKilobytes() {
   awk '/^VmRSS:/ { print $2 }' "/proc/$1/status" 2>/dev/null || true
 }
 
-sleep "$warmUp"
+# measureState <state>: the three side by side on a fresh Xvfb; prints one
+# line per window and the medians.
+measureState() {
+  local state="$1"
+  local program="$work/program-$state"
+  mkdir -p "$program" "$work/home" "$work/runtime"
+  chmod 700 "$work/runtime"
+  # The gauge runs from a throw-away copy of its folder, the binary and its
+  # skins, since it keeps its settings beside itself.
+  cp "$gauge" "$program/"
+  find "$(dirname "$gauge")" -maxdepth 1 -type f \( -iname '*.bmp' -o -iname '*.jpg' -o -iname '*.gif' \
+    -o -iname '*.dat' \) -exec cp {} "$program/" \;
 
-for i in "${!names[@]}"; do
-  if ! kill -0 "${pids[$i]}" 2>/dev/null; then
-    echo "${names[$i]} is not running; its output:" >&2
-    cat "$work/${names[$i]}.log" >&2
-    exit 1
-  fi
-done
+  kalupa_start_xvfb 1024x768x24
 
-start=()
-for pid in "${pids[@]}"; do start+=("$(cpuNanoseconds "$pid")"); done
-sleep "$seconds"
-finish=()
-resident=()
-for pid in "${pids[@]}"; do
-  finish+=("$(cpuNanoseconds "$pid")")
-  resident+=("$(residentKilobytes "$pid")")
-done
-
-for i in "${!names[@]}"; do
-  if [ -z "${finish[$i]}" ] || [ -z "${resident[$i]}" ]; then
-    echo "${names[$i]} stopped during the measurement; its output:" >&2
-    cat "$work/${names[$i]}.log" >&2
-    exit 1
-  fi
-done
-
-echo "Side by side on one Xvfb, ${seconds} s after a ${warmUp} s warm-up, refresh every 10 ms:"
-echo
-awk -v seconds="$seconds" \
-    -v names="${names[*]}" -v starts="${start[*]}" -v finishes="${finish[*]}" -v residents="${resident[*]}" '
-BEGIN {
-  count = split(names, name, " ")
-  split(starts, first, " ")
-  split(finishes, last, " ")
-  split(residents, rss, " ")
-  printf "%-8s %10s %14s %9s\n", "process", "CPU ms", "CPU % of core", "RSS MiB"
-  for (i = 1; i <= count; ++i) {
-    cpu[name[i]] = (last[i] - first[i]) / 1e6
-    mib[name[i]] = rss[i] / 1024
-    printf "%-8s %10.1f %14.2f %9.1f\n", name[i], cpu[name[i]], cpu[name[i]] / (seconds * 10), mib[name[i]]
+  # Every process gets the same clean environment: the benchmark's display, a
+  # throw-away home, and no way to reach the real session's buses.
+  runClean() {
+    local folder="$1"
+    shift
+    exec env -i -C "$folder" PATH=/usr/bin:/bin DISPLAY="$KALUPA_XVFB_DISPLAY" HOME="$work/home" \
+      XDG_RUNTIME_DIR="$work/runtime" LANG=C.UTF-8 QT_QPA_PLATFORM=xcb \
+      DBUS_SESSION_BUS_ADDRESS="unix:path=$work/runtime/no-session-bus" \
+      DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/runtime/no-system-bus" \
+      "$@"
   }
-  print ""
-  bare = cpu["bare"] > 0 ? cpu["bare"] : 1e-9
-  conky = cpu["conky"] > 0 ? cpu["conky"] : 1e-9
-  toBare = cpu["gauge"] / bare
-  toConky = cpu["gauge"] / conky
-  printf "gauge / bare:  %6.2f\n", toBare
-  printf "gauge / conky: %6.2f\n", toConky
-  print ""
-  printf "budget: gauge CPU at most 1.5 x bare     %6.2f x     %s\n", toBare, toBare <= 1.5 ? "PASS" : "OVER"
-  printf "budget: gauge CPU at most 1/3 of conky   %6.2f x     %s\n", toConky, toConky <= 1 / 3 ? "PASS" : "OVER"
-  printf "budget: gauge RSS at most 30 MiB         %6.1f MiB   %s\n", mib["gauge"], mib["gauge"] <= 30 ? "PASS" : "OVER"
-}'
+
+  # Each runs in a subshell that execs it, so the process id is its own.
+  local names=(gauge bare conky)
+  (runClean "$program" "./$(basename "$gauge")") >"$work/gauge.log" 2>&1 &
+  pids+=($!)
+  (runClean "$work" "$work/bare_loop") >"$work/bare.log" 2>&1 &
+  pids+=($!)
+  (runClean "$work" conky -c "$here/conky.conf") >"$work/conky.log" 2>&1 &
+  pids+=($!)
+
+  sleep "$warmUp"
+
+  local i window
+  local -a start finish resident lines
+  for ((window = 1; window <= windows; ++window)); do
+    for i in "${!names[@]}"; do
+      if ! kill -0 "${pids[$i]}" 2>/dev/null; then
+        echo "${names[$i]} is not running; its output:" >&2
+        cat "$work/${names[$i]}.log" >&2
+        exit 1
+      fi
+    done
+    start=()
+    for i in "${!pids[@]}"; do start+=("$(cpuNanoseconds "${pids[$i]}")"); done
+    sleep "$seconds"
+    finish=()
+    for i in "${!pids[@]}"; do finish+=("$(cpuNanoseconds "${pids[$i]}")"); done
+    for i in "${!names[@]}"; do
+      if [ -z "${finish[$i]}" ]; then
+        echo "${names[$i]} stopped during the measurement; its output:" >&2
+        cat "$work/${names[$i]}.log" >&2
+        exit 1
+      fi
+    done
+    lines+=("${start[*]} ${finish[*]}")
+  done
+  resident=()
+  for i in "${!pids[@]}"; do resident+=("$(residentKilobytes "${pids[$i]}")"); done
+  local load
+  load="$(cut -d' ' -f1-3 /proc/loadavg)"
+  stopProcesses
+
+  echo "State \"$state\": $windows windows of $seconds s after a $warmUp s warm-up, refresh every 10 ms," \
+    "load average $load:"
+  printf '%s\n' "${lines[@]}" | awk -v seconds="$seconds" -v residents="${resident[*]}" -v state="$state" '
+  function median(values, count,    sorted, n, i, j, swap) {
+    n = 0
+    for (i = 1; i <= count; ++i) sorted[++n] = values[i]
+    for (i = 1; i <= n; ++i)
+      for (j = i + 1; j <= n; ++j)
+        if (sorted[j] < sorted[i]) { swap = sorted[i]; sorted[i] = sorted[j]; sorted[j] = swap }
+    return n % 2 ? sorted[(n + 1) / 2] : (sorted[n / 2] + sorted[n / 2 + 1]) / 2
+  }
+  BEGIN {
+    printf "%8s %9s %9s %9s %13s %13s\n", "window", "gauge %", "bare %", "conky %", "gauge / bare", "gauge / conky"
+  }
+  {
+    # Start and finish nanoseconds of gauge, bare and conky.
+    gauge = ($4 - $1) / 1e6; bare = ($5 - $2) / 1e6; conky = ($6 - $3) / 1e6
+    ++count
+    toBare[count] = gauge / (bare > 0 ? bare : 1e-9)
+    toConky[count] = gauge / (conky > 0 ? conky : 1e-9)
+    gaugeShare[count] = gauge / (seconds * 10); bareShare[count] = bare / (seconds * 10)
+    conkyShare[count] = conky / (seconds * 10)
+    printf "%8d %9.2f %9.2f %9.2f %13.2f %13.2f\n", count, gaugeShare[count], bareShare[count], conkyShare[count],
+      toBare[count], toConky[count]
+  }
+  END {
+    split(residents, rss, " ")
+    medianBare = median(toBare, count)
+    medianConky = median(toConky, count)
+    mib = rss[1] / 1024
+    printf "%8s %9.2f %9.2f %9.2f %13.2f %13.2f\n", "median", median(gaugeShare, count), median(bareShare, count),
+      median(conkyShare, count), medianBare, medianConky
+    printf "resident: gauge %.1f MiB, bare %.1f MiB, conky %.1f MiB\n", mib, rss[2] / 1024, rss[3] / 1024
+    printf "budget (%s): gauge CPU at most 1.5 x bare     %6.2f x     %s\n", state, medianBare,
+      medianBare <= 1.5 ? "PASS" : "OVER"
+    printf "budget (%s): gauge CPU at most 1/3 of conky   %6.2f x     %s\n", state, medianConky,
+      medianConky <= 1 / 3 ? "PASS" : "OVER"
+    printf "budget (%s): gauge RSS at most 30 MiB         %6.1f MiB   %s\n", state, mib, mib <= 30 ? "PASS" : "OVER"
+  }'
+  echo
+}
+
+# Inside the busy state's namespace: the moving copy goes over /proc/meminfo
+# for this namespace only, then the state is measured.
+if [ -n "${KALUPA_BENCH_INNER:-}" ]; then
+  copy="$work/meminfo"
+  "$work/meminfo_writer" "$copy" &
+  writer=$!
+  for _ in $(seq 100); do [ -s "$copy" ] && break; sleep 0.01; done
+  mount --bind "$copy" /proc/meminfo
+  measureState busy
+  exit 0
+fi
+
+for state in $states; do
+  case "$state" in
+  quiet) measureState quiet ;;
+  busy)
+    if [ "$(id -u)" -ne 0 ]; then
+      echo "The busy state needs a private mount namespace: run as root (or under sudo)." >&2
+      continue
+    fi
+    KALUPA_BENCH_INNER=1 unshare -m --propagation private -- "$here/run.sh" "$gauge" "$seconds" "$windows" ;;
+  *) echo "unknown state: $state" >&2; exit 2 ;;
+  esac
+done
