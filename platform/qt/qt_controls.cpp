@@ -63,8 +63,9 @@ MenuItem& QtMenu::AddItem(std::string_view caption) {
     return *items_.back();
 }
 
-void QtMenu::Popup() {
+void QtMenu::Popup(HandlerLock& lock) {
     QAction* chosen = menu_.exec(QCursor::pos());
+    lock.Hold();
     if (!chosen) return;
     for (auto& item : items_) {
         if (item->Action() == chosen && item->OnClick) {

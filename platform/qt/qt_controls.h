@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/qt/handler_lock.h"
 #include "platform/window_toolkit.h"
 
 namespace kalupa {
@@ -56,8 +57,9 @@ class QtMenu final : public Menu {
 public:
     explicit QtMenu(std::string_view caption);
     MenuItem& AddItem(std::string_view caption) override;
-    // Shows the menu at the pointer; runs the chosen item's click after the menu has closed.
-    void Popup();
+    // Shows the menu at the pointer; runs the chosen item's click after the
+    // menu has closed, with the handler lock held again.
+    void Popup(HandlerLock& lock);
     QMenu& Widget() { return menu_; }
 
 private:

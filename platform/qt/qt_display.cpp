@@ -1,8 +1,10 @@
 #include "platform/qt/qt_display.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QThread>
 #include <QWidget>
 #include <QWindow>
 
@@ -15,6 +17,8 @@ QtDisplay::QtDisplay(const XConnection& connection)
 
 std::int32_t QtDisplay::GetCursorPos(Point& position) {
     if (!pointer_.Available()) {
+        // The toolkit answers on its own thread only; a tick elsewhere goes without.
+        if (QThread::currentThread() != QCoreApplication::instance()->thread()) return 0;
         QPoint pointer = QCursor::pos();
         position = {pointer.x(), pointer.y()};
         return 1;

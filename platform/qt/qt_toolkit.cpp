@@ -12,6 +12,7 @@
 
 #include "app/version.h"
 #include "platform/linux/folder_file_list.h"
+#include "platform/qt/handler_lock_application.h"
 #include "platform/qt/qt_window.h"
 
 namespace kalupa {
@@ -31,7 +32,10 @@ void OnSessionSignal(int) {
 // Qt ends the process with exit() when the display connection breaks; the
 // windows are unloaded on the way out so that the position is kept.
 void UnloadOnExit() {
-    if (liveToolkit && !liveToolkit->Ended()) liveToolkit->UnloadAll();
+    if (!liveToolkit || liveToolkit->Ended()) return;
+    liveToolkit->StopTimers();
+    liveToolkit->Lock().Hold();
+    liveToolkit->UnloadAll();
 }
 
 void PrepareEnvironment() {
@@ -69,7 +73,7 @@ QtToolkit::QtToolkit(int& argc, char** argv) {
     PrepareEnvironment();
     QApplication::setApplicationName(QStringLiteral("kalupa"));
     QApplication::setApplicationVersion(QStringLiteral(KALUPA_VERSION_TEXT));
-    application_ = std::make_unique<QApplication>(argc, argv);
+    application_ = std::make_unique<HandlerLockApplication>(argc, argv, handlerLock_);
     // Windows are ended by the program itself, never by the last one closing.
     QApplication::setQuitOnLastWindowClosed(false);
     liveToolkit = this;
@@ -99,10 +103,14 @@ void QtToolkit::InstallSessionEndHandlers() {
         for (int signal : {SIGTERM, SIGHUP, SIGINT}) sigaction(signal, &action, nullptr);
     }
     QObject::connect(application_.get(), &QGuiApplication::commitDataRequest, [this](QSessionManager&) {
+        handlerLock_.Hold();
         UnloadAll();
         End();
     });
-    QObject::connect(application_.get(), &QCoreApplication::aboutToQuit, [this] { UnloadAll(); });
+    QObject::connect(application_.get(), &QCoreApplication::aboutToQuit, [this] {
+        handlerLock_.Hold();
+        UnloadAll();
+    });
     static bool exitHookInstalled = false;
     if (!exitHookInstalled) {
         std::atexit(UnloadOnExit);
@@ -135,6 +143,7 @@ int QtToolkit::MsgBox(std::string_view text, int style, std::string_view title) 
     for (const auto& answer : answers) buttons |= answer.button;
     box.setStandardButtons(buttons);
     box.exec();
+    handlerLock_.Hold();
     QMessageBox::StandardButton pressed = box.standardButton(box.clickedButton());
     for (const auto& answer : answers)
         if (answer.button == pressed) return answer.value;
@@ -168,14 +177,22 @@ std::string QtToolkit::Dir(const std::string& path) { return OrdinaryFileName(pa
 void QtToolkit::End() {
     if (ended_) return;
     ended_ = true;
-    for (QtWindow* window : windows_) {
-        window->StopTimers();
-        window->Widget().hide();
-    }
+    StopTimers();
+    for (QtWindow* window : windows_) window->HideForEnd();
     QCoreApplication::exit(0);
 }
 
-int QtToolkit::Run() { return ended_ ? 0 : QApplication::exec(); }
+void QtToolkit::StopTimers() {
+    for (QtWindow* window : windows_) window->StopTimers();
+}
+
+int QtToolkit::Run() {
+    if (ended_) return 0;
+    int result = QApplication::exec();
+    handlerLock_.Hold();
+    StopTimers();
+    return result;
+}
 
 xcb_connection_t* QtToolkit::XcbConnection() const {
     auto* x11 = application_->nativeInterface<QNativeInterface::QX11Application>();

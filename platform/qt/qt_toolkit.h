@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/linux/instance_lock.h"
+#include "platform/qt/handler_lock.h"
 #include "platform/window_toolkit.h"
 
 struct xcb_connection_t;
@@ -44,6 +45,11 @@ public:
     // The display connection, or null on a platform without X.
     xcb_connection_t* XcbConnection() const;
 
+    // Keeps the ticks of clock timers apart from the event handlers.
+    HandlerLock& Lock() { return handlerLock_; }
+    // No tick of any window after this returns.
+    void StopTimers();
+
     void Register(QtWindow* window) { windows_.push_back(window); }
     void Unregister(QtWindow* window);
     void UnloadAll();
@@ -52,6 +58,8 @@ public:
 private:
     void InstallSessionEndHandlers();
 
+    // Made before the application, on the thread that runs it.
+    HandlerLock handlerLock_;
     std::unique_ptr<QApplication> application_;
     std::vector<QtWindow*> windows_;
     std::unique_ptr<InstanceLock> lock_;

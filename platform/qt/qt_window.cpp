@@ -13,8 +13,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/linux/folder_file_list.h"
+#include "platform/qt/clock_timer.h"
 #include "platform/qt/qt_controls.h"
 #include "platform/qt/qt_toolkit.h"
 #include "platform/x11/taskbar_states.h"
@@ -60,33 +62,58 @@ MouseEvent ToMouseEvent(const QMouseEvent& event, QPoint origin) {
 
 QRect ToQRect(const PixelRect& box) { return QRect(box.left, box.top, box.width, box.height); }
 
+// Ink may stand out of a text's box by a pixel or two (antialiased edges), so
+// a text is drawn again wherever its box comes this close to the clip.
+constexpr int kInkMargin = 4;
+
 }  // namespace
 
-QtLabel::QtLabel(QWidget& surface, int index, const LabelStyle& style)
-    : surface_(surface),
+QtLabel::QtLabel(QtWindow& window, int index, const LabelStyle& style)
+    : window_(window),
       index_(index),
       style_(style),
       caption_(style.caption),
       text_(QString::fromStdString(style.caption)),
       foreColor_(style.foreColor),
-      font_(ToQFont(style.font)) {}
+      font_(ToQFont(style.font)),
+      glyphText_(font_) {}
 
 void QtLabel::SetCaption(std::string_view caption) {
     if (caption == caption_) return;
     caption_.assign(caption);
     text_ = QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
-    surface_.update(ToQRect(style_.box));
+    window_.InvalidateText(*this);
 }
 
 void QtLabel::SetForeColor(Color color) {
     if (color == foreColor_) return;
     foreColor_ = color;
-    surface_.update(ToQRect(style_.box));
+    window_.InvalidateText(*this);
 }
 
-void QtLabel::Paint(QPainter& painter) const {
+bool QtLabel::DrawQuickly(QImage& frame) {
+    if (!quick_ || !style_.transparent) return false;
+    const qreal ratio = frame.devicePixelRatio();
+    const QRect box = ToQRect(style_.box);
+    const QRect device = QRect(box.topLeft() * static_cast<int>(ratio), box.size() * static_cast<int>(ratio))
+                             .intersected(frame.rect());
+    if (ratio != std::floor(ratio) || device.isEmpty()) return false;
+    if (!plateValid_ || plate_.size() != device.size()) {
+        window_.PaintWithout(*this, plate_);
+        plate_ = plate_.copy(device);
+        plateValid_ = true;
+    }
+    for (int y = 0; y < device.height(); ++y) {
+        std::memcpy(frame.scanLine(device.top() + y) + device.left() * 4, plate_.constScanLine(y),
+                    static_cast<std::size_t>(device.width()) * 4);
+    }
+    if (text_.isEmpty()) return true;
+    return glyphText_.Draw(frame, box, style_.alignment == Alignment::Right, text_, ToQColor(foreColor_).rgb());
+}
+
+void QtLabel::Paint(QPainter& painter, const QColor& background) const {
     QRect box = ToQRect(style_.box);
-    if (!style_.transparent) painter.fillRect(box, surface_.palette().window());
+    if (!style_.transparent) painter.fillRect(box, background);
     if (text_.isEmpty()) return;
     painter.setFont(font_);
     painter.setPen(ToQColor(foreColor_));
@@ -106,18 +133,18 @@ void QtLabel::Paint(QPainter& painter) const {
     painter.restore();
 }
 
-QtShape::QtShape(QWidget& surface, const ShapeStyle& style)
-    : surface_(surface), style_(style), width_(style.box.width) {}
+QtShape::QtShape(QtWindow& window, const ShapeStyle& style)
+    : window_(window), style_(style), width_(style.box.width) {}
 
 void QtShape::SetWidth(int width) {
     if (width == width_) return;
-    int widest = std::clamp(std::max(width, width_), 0, surface_.width());
+    int widest = std::clamp(std::max(width, width_), 0, window_.ContentWidth());
     width_ = width;
-    surface_.update(QRect(style_.box.left, style_.box.top, widest, style_.box.height));
+    window_.Invalidate(QRect(style_.box.left, style_.box.top, widest, style_.box.height));
 }
 
 void QtShape::Paint(QPainter& painter) const {
-    int width = std::min(width_, surface_.width());
+    int width = std::min(width_, window_.ContentWidth());
     if (width <= 0 || style_.box.height <= 0) return;
     QRect box(style_.box.left, style_.box.top, width, style_.box.height);
     // The one-pixel border lies inside the bar's extent. Filled rather than
@@ -132,9 +159,43 @@ WindowSurface::WindowSurface(QtWindow& owner, Qt::WindowFlags flags) : QWidget(n
     setAttribute(Qt::WA_NoSystemBackground);
 }
 
-void WindowSurface::paintEvent(QPaintEvent*) {
+bool WindowSurface::event(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::WinIdChange:
+        case QEvent::Resize:
+        case QEvent::ScreenChangeInternal:
+            owner_.FollowNativeWindow();
+            break;
+        default:
+            break;
+    }
+    return QWidget::event(event);
+}
+
+void WindowSurface::WatchNativeWindow() {
+    QWindow* native = windowHandle();
+    if (native == watchedWindow_) return;
+    if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+    watchedWindow_ = native;
+    if (native) native->installEventFilter(this);
+}
+
+bool WindowSurface::eventFilter(QObject* watched, QEvent* event) {
+    // Ticks write to the screen past the toolkit's own copy of the window,
+    // which an expose would otherwise put back as it was: the whole window
+    // is painted again from the frame instead.
+    if (watched == watchedWindow_ && event->type() == QEvent::Expose) update();
+    return false;
+}
+
+void WindowSurface::paintEvent(QPaintEvent* event) {
+    owner_.frame_.Prepare(size(), devicePixelRatioF());
+    owner_.RenderFrame();
+    owner_.deviceSize_ = owner_.frame_.Image().size();
     QPainter painter(this);
-    owner_.PaintContents(painter);
+    // Device pixels one for one: the frame is drawn at the window's scale.
+    painter.setClipRegion(event->region());
+    painter.drawImage(QPointF(0, 0), owner_.frame_.Image());
 }
 
 QtLabel* WindowSurface::LabelAt(QPoint position) const {
@@ -204,7 +265,11 @@ void WindowSurface::closeEvent(QCloseEvent* event) {
 }
 
 QtWindow::QtWindow(QtToolkit& toolkit, const WindowStyle& style)
-    : toolkit_(toolkit), style_(style), surface_(std::make_unique<WindowSurface>(*this, FlagsFor(style))) {
+    : toolkit_(toolkit),
+      style_(style),
+      surface_(std::make_unique<WindowSurface>(*this, FlagsFor(style))),
+      frame_([this](QPainter& painter, const QRegion& clip) { PaintContents(painter, clip); }) {
+    if (xcb_connection_t* connection = toolkit_.XcbConnection()) writer_ = std::make_unique<XImageWriter>(connection);
     surface_->setWindowTitle(QString::fromStdString(style.caption));
     QPalette palette = surface_->palette();
     palette.setColor(QPalette::Window, ToQColor(style.backColor));
@@ -214,14 +279,16 @@ QtWindow::QtWindow(QtToolkit& toolkit, const WindowStyle& style)
         if (style.border == BorderStyle::FixedToolWindow) surface_->setFixedSize(client);
         else surface_->resize(client);
     }
+    contentWidth_ = surface_->width();
     toolkit_.Register(this);
 }
 
 QtWindow::~QtWindow() {
     toolkit_.Unregister(this);
-    // Controls refer to the surface; they go before it.
-    menus_.clear();
+    // Controls refer to the surface; they go before it, the timers first.
+    StopTimers();
     timers_.clear();
+    menus_.clear();
     buttons_.clear();
     labels_.clear();
     shapes_.clear();
@@ -243,15 +310,134 @@ void QtWindow::KeepOffTaskbar() {
         KeepOffTaskbarAndPager(connection, static_cast<unsigned>(surface_->winId()));
 }
 
+template <typename Action>
+void QtWindow::OnUserInterfaceThread(Action action) {
+    if (toolkit_.Lock().OnUserInterfaceThread()) {
+        action();
+        return;
+    }
+    // The tick asked for it from the clock thread: the widget is changed on
+    // its own thread, under the lock, once this tick is over. The program's
+    // view of the window (Loaded, Visible) has changed already.
+    QMetaObject::invokeMethod(surface_.get(), std::move(action), Qt::QueuedConnection);
+}
+
+void QtWindow::FollowNativeWindow() {
+    contentWidth_ = surface_->width();
+    deviceSize_ = QSize();
+    surface_->WatchNativeWindow();
+    if (writer_) writer_->SetWindow(static_cast<std::uint32_t>(surface_->internalWinId()));
+    surface_->update();
+}
+
+void QtWindow::Invalidate(const QRect& box) {
+    frame_.Invalidate(box);
+    const QRect near = box.adjusted(-kInkMargin, -kInkMargin, kInkMargin, kInkMargin);
+    for (const auto& label : labels_)
+        if (near.intersects(ToQRect(label->Box()))) label->ForgetPlate();
+    if (toolkit_.Lock().OnUserInterfaceThread()) surface_->update(box);
+}
+
+void QtWindow::InvalidateText(QtLabel& label) {
+    const QRect box = ToQRect(label.Box());
+    // Ink of this text may reach into the boxes of the labels around it.
+    const QRect near = box.adjusted(-kInkMargin, -kInkMargin, kInkMargin, kInkMargin);
+    for (const auto& other : labels_)
+        if (other.get() != &label && near.intersects(ToQRect(other->Box()))) other->ForgetPlate();
+    if (std::find(changedTexts_.begin(), changedTexts_.end(), &label) == changedTexts_.end())
+        changedTexts_.push_back(&label);
+    if (toolkit_.Lock().OnUserInterfaceThread()) surface_->update(box);
+}
+
+bool QtWindow::OnTop(const QtLabel& label) const {
+    const QRect near = ToQRect(label.Box()).adjusted(-kInkMargin, -kInkMargin, kInkMargin, kInkMargin);
+    auto self = std::find_if(labels_.begin(), labels_.end(), [&](const auto& other) { return other.get() == &label; });
+    for (auto later = self + 1; later < labels_.end(); ++later)
+        if (near.intersects(ToQRect((*later)->Box()))) return false;
+    return true;
+}
+
+void QtWindow::PaintWithout(const QtLabel& label, QImage& picture) {
+    const QImage& image = frame_.Image();
+    picture = QImage(image.size(), QImage::Format_RGB32);
+    picture.setDevicePixelRatio(image.devicePixelRatio());
+    const QRegion clip(ToQRect(label.Box()));
+    QPainter painter(&picture);
+    painter.setClipRegion(clip);
+    PaintContents(painter, clip, &label);
+}
+
+QRegion QtWindow::RenderFrame() {
+    // A text that changed alone is drawn from its plate and glyphs; one that
+    // cannot be, or shares its box with a later text, goes to the painter.
+    for (QtLabel* label : changedTexts_)
+        if (!OnTop(*label)) frame_.Invalidate(ToQRect(label->Box()));
+    QRegion drawn = frame_.RenderChanges();
+    QImage& image = frame_.Image();
+    bool slow = false;
+    for (QtLabel* label : changedTexts_) {
+        const QRect box = ToQRect(label->Box());
+        // (QRegion::contains of a rectangle says whether they overlap.)
+        if (image.isNull() || (QRegion(box) - drawn).isEmpty() || !OnTop(*label)) continue;
+        if (!label->DrawQuickly(image)) {
+            frame_.Invalidate(box);
+            slow = true;
+            continue;
+        }
+        if (!label->QuickChecked()) {
+            // The first quick drawing of each text is held against the
+            // painter's; where they differ (another font rendering, blending
+            // with gamma) the painter draws that text from then on.
+            const qreal ratio = image.devicePixelRatio();
+            const QRect device(box.topLeft() * static_cast<int>(ratio), box.size() * static_cast<int>(ratio));
+            const QImage quick = image.copy(device);
+            frame_.Invalidate(box);
+            frame_.RenderChanges();
+            if (image.copy(device) == quick) label->QuickMatched();
+            else label->DrawSlowly();
+        }
+        drawn += box;
+    }
+    changedTexts_.clear();
+    if (slow) drawn += frame_.RenderChanges();
+    return drawn;
+}
+
+void QtWindow::PresentTick() {
+    const QRegion drawn = RenderFrame();
+    if (drawn.isEmpty() || !visible_) return;
+    const QImage& image = frame_.Image();
+    if (!writer_ || !writer_->CanWrite() || image.size() != deviceSize_) {
+        // No way to the screen past the toolkit: it paints the boxes from the frame.
+        QMetaObject::invokeMethod(surface_.get(), [this, drawn] { surface_->update(drawn); }, Qt::QueuedConnection);
+        return;
+    }
+    const qreal ratio = image.devicePixelRatio();
+    const QRect bounds = image.rect();
+    for (const QRect& box : drawn) {
+        QRect device = QRectF(box.x() * ratio, box.y() * ratio, box.width() * ratio, box.height() * ratio)
+                           .toAlignedRect()
+                           .intersected(bounds);
+        if (device.isEmpty()) continue;
+        writer_->Write(image.constScanLine(device.top()) + device.left() * 4, static_cast<int>(image.bytesPerLine()),
+                       device.left(), device.top(), device.width(), device.height());
+    }
+    writer_->Flush();
+}
+
 void QtWindow::Show() {
     loaded_ = true;
-    EnsureCreated();
-    KeepOffTaskbar();
-    surface_->show();
+    visible_ = true;
+    OnUserInterfaceThread([this] {
+        EnsureCreated();
+        KeepOffTaskbar();
+        surface_->show();
+    });
 }
 
 void QtWindow::ShowModal(Window& owner) {
     loaded_ = true;
+    visible_ = true;
     auto& ownerWindow = static_cast<QtWindow&>(owner);
     EnsureCreated();
     if (QWindow* handle = surface_->windowHandle()) {
@@ -270,24 +456,33 @@ void QtWindow::ShowModal(Window& owner) {
     QEventLoop loop;
     modalLoop_ = &loop;
     if (loaded_) loop.exec();
+    toolkit_.Lock().Hold();
     modalLoop_ = nullptr;
 }
 
-void QtWindow::Hide() { surface_->hide(); }
+void QtWindow::Hide() {
+    visible_ = false;
+    OnUserInterfaceThread([this] { surface_->hide(); });
+}
 
 void QtWindow::Unload() {
     if (!loaded_) return;
     loaded_ = false;
     if (OnUnload) OnUnload();
-    surface_->hide();
-    if (modalLoop_) modalLoop_->quit();
+    visible_ = false;
+    OnUserInterfaceThread([this] {
+        surface_->hide();
+        if (modalLoop_) modalLoop_->quit();
+    });
 }
 
-bool QtWindow::Visible() const { return surface_->isVisible(); }
+bool QtWindow::Visible() const { return visible_; }
 
 void QtWindow::SetFocus() {
-    surface_->raise();
-    surface_->activateWindow();
+    OnUserInterfaceThread([this] {
+        surface_->raise();
+        surface_->activateWindow();
+    });
 }
 
 void QtWindow::Move(double left, double top) {
@@ -340,19 +535,20 @@ bool QtWindow::SetPicture(const std::string& path) {
     // Only the part that falls inside the window is ever drawn.
     QSize kept = image.size().boundedTo(surface_->size().expandedTo(QSize(1, 1)));
     picture_ = image.copy(QRect(QPoint(0, 0), kept)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    frame_.InvalidateAll();
     surface_->update();
     return true;
 }
 
-void QtWindow::PopupMenu(Menu& menu) { static_cast<QtMenu&>(menu).Popup(); }
+void QtWindow::PopupMenu(Menu& menu) { static_cast<QtMenu&>(menu).Popup(toolkit_.Lock()); }
 
 Label& QtWindow::AddLabel(int index, const LabelStyle& style) {
-    labels_.push_back(std::make_unique<QtLabel>(*surface_, index, style));
+    labels_.push_back(std::make_unique<QtLabel>(*this, index, style));
     return *labels_.back();
 }
 
 Shape& QtWindow::AddShape(int, const ShapeStyle& style) {
-    shapes_.push_back(std::make_unique<QtShape>(*surface_, style));
+    shapes_.push_back(std::make_unique<QtShape>(*this, style));
     return *shapes_.back();
 }
 
@@ -362,7 +558,14 @@ Button& QtWindow::AddButton(const ButtonStyle& style) {
 }
 
 Timer& QtWindow::AddTimer(int intervalMilliseconds) {
-    timers_.push_back(std::make_unique<QtTimer>(intervalMilliseconds));
+    // Under X the ticks run on a clock thread of their own; elsewhere (the
+    // offscreen platform) on the toolkit's timer, as any other event.
+    if (toolkit_.XcbConnection()) {
+        timers_.push_back(std::make_unique<ClockTimer>(
+            intervalMilliseconds, toolkit_.Lock(), [this] { return loaded_; }, [this] { PresentTick(); }));
+    } else {
+        timers_.push_back(std::make_unique<QtTimer>(intervalMilliseconds));
+    }
     return *timers_.back();
 }
 
@@ -377,7 +580,15 @@ Menu& QtWindow::AddMenu(std::string_view caption) {
 }
 
 void QtWindow::StopTimers() {
-    for (auto& timer : timers_) static_cast<QtTimer&>(*timer).Stop();
+    for (auto& timer : timers_) {
+        if (auto* clock = dynamic_cast<ClockTimer*>(timer.get())) clock->Stop();
+        else static_cast<QtTimer&>(*timer).Stop();
+    }
+}
+
+void QtWindow::HideForEnd() {
+    visible_ = false;
+    surface_->hide();
 }
 
 void QtWindow::BeginMove(QPoint globalPointer) {
@@ -386,12 +597,17 @@ void QtWindow::BeginMove(QPoint globalPointer) {
     moveOffset_ = globalPointer - surface_->pos();
 }
 
-void QtWindow::PaintContents(QPainter& painter) {
-    painter.fillRect(surface_->rect(), ToQColor(style_.backColor));
+void QtWindow::PaintContents(QPainter& painter, const QRegion& clip, const QtLabel* without) {
+    const QColor background = ToQColor(style_.backColor);
+    painter.fillRect(clip.boundingRect(), background);
     // The picture sits at the top-left at its own size, cut at the window's edges.
     if (!picture_.isNull()) painter.drawImage(QPoint(0, 0), picture_);
     for (const auto& shape : shapes_) shape->Paint(painter);
-    for (const auto& label : labels_) label->Paint(painter);
+    // Laying out a text is the dear part: only those near the clip are drawn.
+    for (const auto& label : labels_) {
+        QRect near = ToQRect(label->Box()).adjusted(-kInkMargin, -kInkMargin, kInkMargin, kInkMargin);
+        if (label.get() != without && clip.intersects(near)) label->Paint(painter, background);
+    }
 }
 
 }  // namespace kalupa

@@ -4,62 +4,89 @@
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 #include <memory>
 #include <vector>
 
+#include "platform/qt/glyph_text.h"
+#include "platform/qt/window_frame.h"
 #include "platform/window_toolkit.h"
+#include "platform/x11/x_image_writer.h"
 
 namespace kalupa {
 
 class QtToolkit;
 class QtWindow;
 
-// Labels and bars are not widgets of their own: the window's surface paints
-// them, so a tick that changes one text repaints only that text's box.
+// Labels and bars are not widgets of their own: the window's frame paints
+// them, so a tick that changes one text draws only that text's box again.
 class QtLabel final : public Label {
 public:
-    QtLabel(QWidget& surface, int index, const LabelStyle& style);
+    QtLabel(QtWindow& window, int index, const LabelStyle& style);
     void SetCaption(std::string_view caption) override;
     std::string Caption() const override { return caption_; }
     void SetForeColor(Color color) override;
     Color ForeColor() const override { return foreColor_; }
 
-    void Paint(class QPainter& painter) const;
+    // background fills the box of a label that is not transparent.
+    void Paint(class QPainter& painter, const QColor& background) const;
     const PixelRect& Box() const { return style_.box; }
     int Index() const { return index_; }
 
+    // Draws the box again from what lies under the text and the text's
+    // glyphs, past the painter (see GlyphText); false where it cannot.
+    bool DrawQuickly(QImage& frame);
+    // What lies under the text has changed.
+    void ForgetPlate() { plateValid_ = false; }
+    // The quick drawing was not the painter's here: the painter draws it from now on.
+    void DrawSlowly() { quickChecked_ = true, quick_ = false; }
+    bool QuickChecked() const { return quickChecked_; }
+    // Whether the text is drawn from its glyphs, found to match the painter.
+    bool DrawsQuickly() const { return quick_ && quickChecked_; }
+    void QuickMatched() { quickChecked_ = true; }
+
 private:
-    QWidget& surface_;
+    QtWindow& window_;
     int index_;
     LabelStyle style_;
     std::string caption_;
     QString text_;
     Color foreColor_;
     QFont font_;
+    GlyphText glyphText_;
+    // The box as drawn without this text, in device pixels.
+    QImage plate_;
+    bool plateValid_ = false;
+    bool quick_ = true;
+    bool quickChecked_ = false;
 };
 
 class QtShape final : public Shape {
 public:
-    QtShape(QWidget& surface, const ShapeStyle& style);
+    QtShape(QtWindow& window, const ShapeStyle& style);
     int Width() const override { return width_; }
     void SetWidth(int width) override;
 
     void Paint(class QPainter& painter) const;
 
 private:
-    QWidget& surface_;
+    QtWindow& window_;
     ShapeStyle style_;
     int width_;
 };
 
-// The widget behind a toolkit window: it paints the background colour, the
-// picture, the bars and the texts, in that order, and hands mouse events to
-// the text under the pointer or else to the window.
+// The widget behind a toolkit window: it shows the window's frame (the
+// background colour, the picture, the bars and the texts, in that order) and
+// hands mouse events to the text under the pointer or else to the window.
 class WindowSurface final : public QWidget {
 public:
     WindowSurface(QtWindow& owner, Qt::WindowFlags flags);
+    // Watches the native window behind the surface, whichever it is now, for exposes.
+    void WatchNativeWindow();
 
 protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -71,6 +98,7 @@ private:
     QtLabel* LabelAt(QPoint position) const;
 
     QtWindow& owner_;
+    QPointer<QWindow> watchedWindow_;
 };
 
 class QtWindow final : public Window {
@@ -111,11 +139,33 @@ public:
     void BeginMove(QPoint globalPointer);
     // No further timer events once the program ends.
     void StopTimers();
+    // Takes the window off the screen as the program ends, without an Unload.
+    void HideForEnd();
+
+    // A box of the window, in logical pixels, whose contents changed.
+    void Invalidate(const QRect& box);
+    // A label's text or colour changed.
+    void InvalidateText(QtLabel& label);
+    // Draws the window without one label into a picture the frame's size.
+    void PaintWithout(const QtLabel& label, QImage& picture);
+    // The window's width in logical pixels, as last laid out.
+    int ContentWidth() const { return contentWidth_; }
 
 private:
     friend class WindowSurface;
 
-    void PaintContents(QPainter& painter);
+    void PaintContents(QPainter& painter, const QRegion& clip, const QtLabel* without = nullptr);
+    // Brings the frame up to date; gives the region drawn, in logical pixels.
+    QRegion RenderFrame();
+    // Whether no label drawn after this one comes near it.
+    bool OnTop(const QtLabel& label) const;
+    // After a tick on the clock thread: the boxes it changed go to the screen.
+    void PresentTick();
+    // Runs on the user-interface thread: at once there, queued from the clock thread.
+    template <typename Action>
+    void OnUserInterfaceThread(Action action);
+    // The X window behind the surface, once it has one, and the frame's size to match.
+    void FollowNativeWindow();
     void EnsureCreated();
     // Before each showing: no taskbar button, no place in pagers.
     void KeepOffTaskbar();
@@ -126,6 +176,16 @@ private:
     WindowStyle style_;
     std::unique_ptr<WindowSurface> surface_;
     bool loaded_ = true;
+    // Whether the window is shown, as the program last asked; read on any thread.
+    bool visible_ = false;
+    int contentWidth_ = 0;
+    // The frame's size in device pixels when it matches the window.
+    QSize deviceSize_;
+    WindowFrame frame_;
+    // Labels whose text or colour changed since the frame was last drawn.
+    std::vector<QtLabel*> changedTexts_;
+    // Where the X server is there: the ticks' boxes go straight to the window.
+    std::unique_ptr<XImageWriter> writer_;
     QImage picture_;
     std::vector<std::unique_ptr<QtShape>> shapes_;
     std::vector<std::unique_ptr<QtLabel>> labels_;

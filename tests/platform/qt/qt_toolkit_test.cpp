@@ -4,12 +4,14 @@
 
 #include <QAction>
 #include <QImage>
+#include <QPainter>
 #include <QMenu>
 #include <QWidget>
 #include <filesystem>
 #include <fstream>
 
 #include "gauge/form1.h"
+#include "platform/qt/glyph_text.h"
 #include "platform/qt/qt_controls.h"
 #include "platform/qt/qt_window.h"
 #include "tests/support/fake_services.h"
@@ -124,6 +126,163 @@ TEST(QtLabels, ALongTextIsCondensedIntoItsBox) {
     ink = InkBounds(image, image.rect());
     EXPECT_GT(ink.left(), 70);
     EXPECT_GE(ink.right(), 104);
+}
+
+// The gauge's rows as the layout gives them, in pixels: captions, value
+// texts and bars.
+struct DrawnRow {
+    PixelRect caption, value, bar;
+};
+constexpr DrawnRow kDrawnRows[4] = {
+    {PixelsFromTwips(75, 0, 690, 255), PixelsFromTwips(1230, 0, 375, 255), PixelsFromTwips(60, 120, 1500, 60)},
+    {PixelsFromTwips(75, 180, 375, 255), PixelsFromTwips(1230, 180, 375, 255), PixelsFromTwips(60, 300, 1500, 60)},
+    {PixelsFromTwips(75, 360, 495, 255), PixelsFromTwips(1230, 360, 375, 255), PixelsFromTwips(60, 480, 1500, 60)},
+    {PixelsFromTwips(75, 585, 615, 255), PixelsFromTwips(720, 585, 885, 255), PixelsFromTwips(60, 705, 1500, 60)},
+};
+
+struct GaugeState {
+    std::array<const char*, 4> values;
+    std::array<Color, 4> valueColors;
+    Color captionColor;
+    std::array<int, 4> widths;
+};
+
+QRect Box(const PixelRect& box) { return QRect(box.left, box.top, box.width, box.height); }
+
+// The gauge drawn the plain way, all at once with a painter: white, the
+// picture at the top-left, the bars (a one-pixel border in 0x00FFC0C0, filled
+// with 0x00FF8080), then the captions and the value texts, a text wider than
+// its box squeezed to the box's width.
+QImage PaintedGauge(const GaugeState& state, const QImage& picture) {
+    QImage image(111, 55, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.fillRect(image.rect(), Qt::white);
+    if (!picture.isNull()) painter.drawImage(QPoint(0, 0), picture);
+    for (int i = 0; i < 4; ++i) {
+        QRect bar(kDrawnRows[i].bar.left, kDrawnRows[i].bar.top, state.widths[i], kDrawnRows[i].bar.height);
+        if (bar.width() <= 0) continue;
+        painter.fillRect(bar, QColor(0xC0, 0xC0, 0xFF));
+        QRect inside = bar.adjusted(1, 1, -1, -1);
+        if (!inside.isEmpty()) painter.fillRect(inside, QColor(0x80, 0x80, 0xFF));
+    }
+    auto text = [&](const PixelRect& where, const char* caption, Color color, int alignment) {
+        QRect box = Box(where);
+        painter.setFont(ToQFont(Font{}));
+        painter.setPen(ToQColor(color));
+        QString content = QString::fromUtf8(caption);
+        int flags = Qt::AlignTop | Qt::TextSingleLine | alignment;
+        int width = painter.fontMetrics().horizontalAdvance(content);
+        if (width <= box.width()) {
+            painter.drawText(box, flags, content);
+            return;
+        }
+        painter.save();
+        painter.translate(box.topLeft());
+        painter.scale(static_cast<double>(box.width()) / width, 1.0);
+        painter.drawText(QRect(0, 0, width, box.height()), flags, content);
+        painter.restore();
+    };
+    const char* captions[4] = {"SYSTEM", "GDI", "USER", "Memory"};
+    for (int i = 0; i < 4; ++i) text(kDrawnRows[i].caption, captions[i], state.captionColor, Qt::AlignLeft);
+    for (int i = 0; i < 4; ++i) text(kDrawnRows[i].value, state.values[i], state.valueColors[i], Qt::AlignRight);
+    return image;
+}
+
+// Ticks change a few texts, colours and bars of a window already drawn; each
+// step must show exactly what the painter draws from scratch.
+TEST(QtFrames, EveryStepShowsThePaintersPixels) {
+    testing::TemporaryFolder folder;
+    QImage skin(111, 55, QImage::Format_RGB32);
+    for (int y = 0; y < 55; ++y)
+        for (int x = 0; x < 111; ++x) skin.setPixel(x, y, qRgb(x * 2, 255 - y * 4, (x * y) % 256));
+    ASSERT_TRUE(skin.save(QString::fromStdString(folder.File("skin.bmp")), "BMP"));
+
+    auto window = toolkit->CreateWindow(WindowStyle{});
+    window->Move(0, 0, 1665, 825);
+    std::array<Shape*, 4> bars{};
+    std::array<Label*, 4> captions{}, values{};
+    const char* names[4] = {"SYSTEM", "GDI", "USER", "Memory"};
+    for (int i = 0; i < 4; ++i)
+        bars[i] = &window->AddShape(i, {kDrawnRows[i].bar, 0x00FF8080, 0x00FFC0C0, true});
+    for (int i = 0; i < 4; ++i)
+        captions[i] = &window->AddLabel(i, {kDrawnRows[i].caption, names[i], 0x008080FF, Alignment::Left, Font{}, true});
+    for (int i = 0; i < 4; ++i)
+        values[i] = &window->AddLabel(i, {kDrawnRows[i].value, "xx%", 0x00FFC0C0, Alignment::Right, Font{}, true});
+    Grab(*window);
+
+    const std::vector<GaugeState> steps = {
+        {{"57%", "99%", "100%", "20,971,520KB"}, {0x0080FF80, 0x00FFC0C0, 0x0080FF80, 0x0000C0C0}, 0x000000FF,
+         {57, 99, 100, 43}},
+        {{"57%", "98%", "100%", "20,971,516KB"}, {0x0080FF80, 0x00FFC0C0, 0x0080FF80, 0x0000C0C0}, 0x000000FF,
+         {57, 98, 100, 43}},
+        {{"5%", "0%", "71%", "FULL"}, {0x008080FF, 0x008080FF, 0x008080FF, 0}, 0x000000FF, {5, 0, 71, 0}},
+        {{"100%", "100%", "100%", "1,048,576KB"}, {0x00FF0000, 0x0000FF00, 0x000000FF, 0x00FFFFFF}, 0x00123456,
+         {100, 100, 0, 100}},
+        {{"12%", "34%", "56%", "KB"}, {0, 0, 0, 0}, 0x00123456, {12, 34, 56, 78}},
+        {{"1%", "2%", "3%", "57KB"}, {0x00C0C0C0, 0x00808080, 0x00404040, 0x00FF8080}, 0x008080FF, {1, 2, 3, 4}},
+        {{"1%", "2%", "3%", "4,194,303KB"}, {0x00C0C0C0, 0x00808080, 0x00404040, 0x00FF8080}, 0x008080FF,
+         {1, 2, 3, 4}},
+    };
+    for (bool withPicture : {false, true}) {
+        QImage picture;
+        if (withPicture) {
+            ASSERT_TRUE(window->SetPicture(folder.File("skin.bmp")));
+            picture = skin;
+        }
+        for (std::size_t step = 0; step < steps.size(); ++step) {
+            const GaugeState& state = steps[step];
+            for (int i = 0; i < 4; ++i) {
+                bars[i]->SetWidth(state.widths[i]);
+                values[i]->SetCaption(state.values[i]);
+                values[i]->SetForeColor(state.valueColors[i]);
+                captions[i]->SetForeColor(state.captionColor);
+            }
+            QImage shown = Grab(*window);
+            QImage painted = PaintedGauge(state, picture);
+            int differing = 0;
+            for (int y = 0; y < 55; ++y)
+                for (int x = 0; x < 111; ++x) differing += shown.pixel(x, y) != painted.pixel(x, y);
+            EXPECT_EQ(differing, 0) << "step " << step << (withPicture ? " over the picture" : "");
+        }
+    }
+    // The memory text, the one that changes at every tick on a busy machine,
+    // came from its glyphs; the others share rows with the texts below them
+    // and go through the painter.
+    EXPECT_TRUE(static_cast<QtLabel*>(values[3])->DrawsQuickly());
+}
+
+// Every pair of the value texts' characters, drawn from glyphs over a
+// picture, at its natural width and squeezed, against the painter's drawText.
+TEST(QtFrames, GlyphTextMatchesThePainterForEveryPair) {
+    const std::string characters = "0123456789,.%KB";
+    QImage background(111, 55, QImage::Format_RGB32);
+    for (int y = 0; y < 55; ++y)
+        for (int x = 0; x < 111; ++x) background.setPixel(x, y, qRgb((x * 7) % 256, (y * 13) % 256, (x + y) % 256));
+    const QFont font = ToQFont(Font{});
+    GlyphText glyphs(font);
+    for (char first : characters)
+        for (char second : characters) {
+            for (const char* pattern : {"%1%2", "12,3%1%2,4%1%2"}) {
+                QString text = QString::fromLatin1(pattern).arg(QChar(first)).arg(QChar(second));
+                for (QRect box : {QRect(48, 39, 59, 17), QRect(82, 12, 25, 17)}) {
+                    for (bool right : {true, false}) {
+                        QImage quick = background;
+                        ASSERT_TRUE(glyphs.Draw(quick, box, right, text, qRgb(200, 30, 90))) << text.toStdString();
+                        QtWindow reference(*toolkit, WindowStyle{});
+                        QImage painted = background;
+                        QPainter painter(&painted);
+                        painter.setClipRect(box);
+                        QtLabel label(reference, 0,
+                                      {{box.left(), box.top(), box.width(), box.height()}, text.toStdString(),
+                                       0x005A1EC8, right ? Alignment::Right : Alignment::Left, Font{}, true});
+                        label.Paint(painter, Qt::white);
+                        painter.end();
+                        EXPECT_TRUE(quick == painted) << '"' << text.toStdString() << "\" in " << box.width()
+                                                      << (right ? " right" : " left");
+                    }
+                }
+            }
+        }
 }
 
 TEST(QtPictures, DrawnAtTheTopLeftAtTheirOwnSize) {

@@ -1,0 +1,147 @@
+#include "platform/qt/glyph_text.h"
+
+#include <QGlyphRun>
+#include <QPainter>
+#include <cmath>
+#include <string_view>
+
+namespace kalupa {
+namespace {
+
+// The characters of the percentages and kilobyte texts: digits, group and
+// decimal separators, "%" and "KB". No pair of them is kerned, so their
+// advances add up to the text's width. ("FULL" is not among them: "F" is
+// kerned before a comma; that rare text goes through the painter.)
+constexpr std::string_view kCharacters = "0123456789,.%KB";
+
+// x × a / 255 on each byte of a pixel, rounded as Qt's painter rounds it.
+inline quint32 ByteMultiply(quint32 x, quint32 a) {
+    quint32 t = (x & 0xff00ff) * a;
+    t = (t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8;
+    t &= 0xff00ff;
+    x = ((x >> 8) & 0xff00ff) * a;
+    x = (x + ((x >> 8) & 0xff00ff) + 0x800080);
+    x &= 0xff00ff00;
+    return x | t;
+}
+
+// An opaque colour laid over a pixel at a glyph's coverage of it.
+inline void Blend(quint32& pixel, quint32 color, quint32 coverage) {
+    if (coverage == 255) {
+        pixel = color;
+        return;
+    }
+    const quint32 ink = ByteMultiply(color, coverage);
+    pixel = ink + ByteMultiply(pixel, qAlpha(~ink));
+}
+
+}  // namespace
+
+GlyphText::GlyphText(const QFont& font) : font_(font), rawFont_(QRawFont::fromFont(font)) {}
+
+bool GlyphText::GlyphFor(QChar character, Glyph& glyph) {
+    const char16_t code = character.unicode();
+    if (code >= 128 || kCharacters.find(static_cast<char>(code)) == std::string_view::npos) return false;
+    Glyph& known = glyphs_[code - 32];
+    if (known.index == 0) {
+        QList<quint32> indexes = rawFont_.glyphIndexesForString(QString(character));
+        if (indexes.size() != 1 || indexes[0] == 0) return false;
+        QList<QPointF> advances = rawFont_.advancesForGlyphIndexes(indexes);
+        if (advances.size() != 1) return false;
+        known = {indexes[0], advances[0].x()};
+    }
+    glyph = known;
+    return true;
+}
+
+const GlyphText::Stamp& GlyphText::StampFor(const QImage& frame, const QRect& box, quint32 index, qreal penX,
+                                            qreal scale) {
+    auto found = stamps_.find({index, penX, scale});
+    if (found != stamps_.end()) return found->second;
+    // Qt draws the one glyph white on black at the same place and scale; each
+    // pixel's red is the glyph's coverage of it.
+    if (scratch_.size() != frame.size() || scratch_.devicePixelRatio() != frame.devicePixelRatio()) {
+        scratch_ = QImage(frame.size(), QImage::Format_RGB32);
+        scratch_.setDevicePixelRatio(frame.devicePixelRatio());
+    }
+    scratch_.fill(Qt::black);
+    {
+        QPainter painter(&scratch_);
+        painter.setClipRect(box);
+        painter.translate(box.left(), box.top());
+        painter.scale(scale, 1.0);
+        painter.setPen(Qt::white);
+        QGlyphRun run;
+        run.setRawFont(rawFont_);
+        run.setGlyphIndexes({index});
+        run.setPositions({QPointF(0, 0)});
+        painter.drawGlyphRun(QPointF(penX, rawFont_.ascent()), run);
+    }
+    const qreal ratio = frame.devicePixelRatio();
+    const QRect device =
+        QRect(box.topLeft() * ratio, box.size() * ratio).intersected(scratch_.rect());
+    QRect inked;
+    for (int y = device.top(); y <= device.bottom(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(scratch_.constScanLine(y));
+        for (int x = device.left(); x <= device.right(); ++x)
+            if (row[x] & 0xFFFFFF) inked |= QRect(x, y, 1, 1);
+    }
+    Stamp stamp;
+    stamp.rect = inked;
+    for (int y = inked.top(); y <= inked.bottom(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(scratch_.constScanLine(y));
+        for (int x = inked.left(); x <= inked.right(); ++x) {
+            stamp.coverage.push_back(static_cast<std::uint8_t>(qRed(row[x])));
+            // Coloured fringes are subpixel text, which blends per channel.
+            if (qRed(row[x]) != qGreen(row[x]) || qGreen(row[x]) != qBlue(row[x])) stamp.gray = false;
+        }
+    }
+    return stamps_.emplace(StampKey{index, penX, scale}, std::move(stamp)).first->second;
+}
+
+bool GlyphText::Draw(QImage& frame, const QRect& box, bool alignRight, const QString& text, QRgb color) {
+    const qreal ratio = frame.devicePixelRatio();
+    if (frame.format() != QImage::Format_RGB32 || ratio != std::floor(ratio) || text.isEmpty() ||
+        text.size() > 32 || !rawFont_.isValid())
+        return false;
+    std::array<Glyph, 32> glyphs;
+    qreal naturalWidth = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!GlyphFor(text[i], glyphs[i])) return false;
+        naturalWidth += glyphs[i].advance;
+    }
+    if (ratio != stampRatio_ || box != stampBox_) {
+        stamps_.clear();
+        stampRatio_ = ratio;
+        stampBox_ = box;
+    }
+    // The painter's placement: at the top, from the right or the left edge;
+    // a text wider than the box is laid out at its own width from the box's
+    // left and squeezed into it.
+    const int textWidth = qRound(naturalWidth);
+    qreal scale = 1.0;
+    qreal penX = alignRight ? box.width() - naturalWidth : 0.0;
+    if (textWidth > box.width()) {
+        scale = static_cast<qreal>(box.width()) / textWidth;
+        penX = alignRight ? textWidth - naturalWidth : 0.0;
+    }
+    std::array<const Stamp*, 32> stamps;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        stamps[i] = &StampFor(frame, box, glyphs[i].index, penX, scale);
+        if (!stamps[i]->gray) return false;
+        penX += glyphs[i].advance;
+    }
+    const quint32 ink = color | 0xFF000000;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const Stamp& stamp = *stamps[i];
+        const std::uint8_t* coverage = stamp.coverage.data();
+        for (int y = stamp.rect.top(); y <= stamp.rect.bottom(); ++y) {
+            auto* row = reinterpret_cast<quint32*>(frame.scanLine(y));
+            for (int x = stamp.rect.left(); x <= stamp.rect.right(); ++x, ++coverage)
+                if (*coverage != 0) Blend(row[x], ink, *coverage);
+        }
+    }
+    return true;
+}
+
+}  // namespace kalupa

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QImage>
+#include <QRawFont>
+#include <QRect>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <map>
+#include <tuple>
+#include <vector>
+
+namespace kalupa {
+
+// Draws a label's one-line text into a frame from glyphs that Qt rendered
+// once, each at its place: the coverage Qt's painter would give every pixel,
+// blended over what the frame holds the way Qt's painter blends it. A tick
+// that changes a value text so costs a few hundred pixel blends instead of a
+// text layout and a trip through the painter. Only the characters of the
+// gauge's value texts are drawn this way, where their advances add up to
+// the text's width; Draw says when a text has to go through the painter.
+class GlyphText {
+public:
+    explicit GlyphText(const QFont& font);
+
+    // Draws text as QPainter::drawText draws it at the top of box, right- or
+    // left-aligned, and condensed to the box's width when it is wider (see
+    // QtLabel::Paint), over the pixels already in frame (Format_RGB32, a
+    // whole device pixel ratio), cut at the box. False, with nothing drawn,
+    // where it cannot be drawn this way.
+    bool Draw(QImage& frame, const QRect& box, bool alignRight, const QString& text, QRgb color);
+
+private:
+    struct Glyph {
+        quint32 index = 0;
+        qreal advance = 0;
+    };
+    // A glyph's coverage at one place, in device pixels of the frame.
+    struct Stamp {
+        QRect rect;
+        std::vector<std::uint8_t> coverage;
+        bool gray = true;
+    };
+    using StampKey = std::tuple<quint32, qreal, qreal>;
+
+    bool GlyphFor(QChar character, Glyph& glyph);
+    const Stamp& StampFor(const QImage& frame, const QRect& box, quint32 index, qreal penX, qreal scale);
+
+    QFont font_;
+    QRawFont rawFont_;
+    // By character, from the space on; index 0 where there is none yet.
+    std::array<Glyph, 96> glyphs_{};
+    std::map<StampKey, Stamp> stamps_;
+    // The stamps are for this box at this scale.
+    qreal stampRatio_ = 0;
+    QRect stampBox_;
+    QImage scratch_;
+};
+
+}  // namespace kalupa
