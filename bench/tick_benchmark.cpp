@@ -1,11 +1,13 @@
 // The cost of one refresh tick, the thing the gauge does 100 times a second:
 // on the fake toolkit with the real Linux services (the readings alone), and on
-// the Qt toolkit with the offscreen platform (readings, texts and the repaint).
+// the Qt toolkit with the offscreen platform (readings, texts and the repaint),
+// with the memory as it is and with the memory text changing at every tick.
 #include <benchmark/benchmark.h>
 #include <xcb/xcb.h>
 
 #include <QCoreApplication>
 #include <cstdlib>
+#include <string>
 
 #include "gauge/form1.h"
 #include "platform/linux/linux_resources.h"
@@ -73,9 +75,30 @@ void OneReading(benchmark::State& state) {
 }
 BENCHMARK(OneReading)->DenseRange(0, 3);
 
+// The machine's memory as it is, or moving by a few kilobytes at every
+// reading, as on a busy desktop: then the memory text changes at every tick.
+class MovingMemory final : public ResourceServices {
+public:
+    MovingMemory(ResourceServices& real, bool moving) : real_(real), moving_(moving) {}
+    std::int32_t MyGetFreeSystemResources32(std::int32_t kind) override {
+        return real_.MyGetFreeSystemResources32(kind);
+    }
+    void GlobalMemoryStatus(MemoryStatus& status) override {
+        real_.GlobalMemoryStatus(status);
+        if (moving_) status.dwAvailPhys -= 4096 * (++step_ % 2048);
+    }
+
+private:
+    ResourceServices& real_;
+    bool moving_;
+    std::uint64_t step_ = 0;
+};
+
+// Argument 0: the memory as it is; 1: moving, the memory text new at every tick.
 void TickOnQtOffscreen(benchmark::State& state) {
     RealServices real;
-    Form1 form(real.Services(), *qtToolkit);
+    MovingMemory memory(real.resources, state.range(0) == 1);
+    Form1 form({memory, real.profiles, real.display, real.session}, *qtToolkit);
     form.LoadColorInfo("");
     form.window().Move(0, 0, 1665, 825);
     form.window().Show();
@@ -85,9 +108,9 @@ void TickOnQtOffscreen(benchmark::State& state) {
         // Delivers the repaint of what the tick changed.
         QCoreApplication::processEvents();
     }
-    state.SetLabel(real.Label());
+    state.SetLabel(std::string(state.range(0) == 1 ? "memory moving, " : "memory as it is, ") + real.Label());
 }
-BENCHMARK(TickOnQtOffscreen);
+BENCHMARK(TickOnQtOffscreen)->Arg(0)->Arg(1);
 
 }  // namespace
 }  // namespace kalupa

@@ -231,6 +231,26 @@ class Menu(GaugeTest):
         self.assertTrue(self.program.running(), self.program.log_text())
         self.assertEqual(self.settings(), SETTINGS.encode())
 
+    wait_for_state = ScreenEdges.wait_for_state
+
+    def test_an_edge_closes_the_about_box_and_toggles_the_gauge(self):
+        # The ticks go on while the box waits for its OK, and their edge check
+        # closes it.
+        self.open_about()
+        harness.move_pointer(self.display, *MIDDLE)
+        time.sleep(0.1)
+        harness.move_pointer(self.display, 0, 384)
+        harness.wait_until(lambda: not harness.visible_windows(self.display, name="About..."), timeout=5,
+                           what="the About box to close")
+        self.wait_for_state("IsUnMapped")
+        harness.move_pointer(self.display, *MIDDLE)
+        time.sleep(0.1)
+        harness.move_pointer(self.display, 0, 384)
+        self.wait_for_state("IsViewable")
+        self.assertTrue(self.program.running(), self.program.log_text())
+        # And the box opens again.
+        self.open_about()
+
     def test_the_last_item_saves_the_position_and_ends_with_status_0(self):
         moved = self.drag_and_check(ON_WINDOW, (-100, 60))
         self.open_menu()
