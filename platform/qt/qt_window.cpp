@@ -393,8 +393,7 @@ QRegion QtWindow::RenderFrame() {
             const QImage quick = image.copy(device);
             frame_.Invalidate(box);
             frame_.RenderChanges();
-            if (image.copy(device) == quick) label->QuickMatched();
-            else label->DrawSlowly();
+            label->QuickChecked(image.copy(device) == quick);
         }
         drawn += box;
     }

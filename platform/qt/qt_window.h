@@ -38,12 +38,15 @@ public:
     bool DrawQuickly(QImage& frame);
     // What lies under the text has changed.
     void ForgetPlate() { plateValid_ = false; }
-    // The quick drawing was not the painter's here: the painter draws it from now on.
-    void DrawSlowly() { quickChecked_ = true, quick_ = false; }
+    // Whether the first quick drawing has been held against the painter's.
     bool QuickChecked() const { return quickChecked_; }
+    // The outcome: where the two differ, the painter draws the text from then on.
+    void QuickChecked(bool matched) {
+        quickChecked_ = true;
+        quick_ = matched;
+    }
     // Whether the text is drawn from its glyphs, found to match the painter.
     bool DrawsQuickly() const { return quick_ && quickChecked_; }
-    void QuickMatched() { quickChecked_ = true; }
 
 private:
     QtWindow& window_;

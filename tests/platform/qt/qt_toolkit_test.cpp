@@ -7,10 +7,15 @@
 #include <QPainter>
 #include <QMenu>
 #include <QWidget>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "gauge/form1.h"
+#include "platform/qt/clock_timer.h"
 #include "platform/qt/glyph_text.h"
 #include "platform/qt/qt_controls.h"
 #include "platform/qt/qt_window.h"
@@ -349,6 +354,32 @@ TEST(QtWindows, PositionsInTwipsAreHeldWithinWhatAWindowCanHold) {
     EXPECT_LE(window->Left(), 32767.0f * 15);
     window->Move(std::nan(""), 150);
     EXPECT_FLOAT_EQ(window->Left(), 0);
+}
+
+// A clock timer's events run only while the user-interface thread sleeps
+// waiting for events, here in a modal loop, never while it runs; none after Stop.
+TEST(ClockTimers, TickOnlyWhileTheUserInterfaceThreadWaits) {
+    std::atomic<int> ticks{0};
+    QEventLoop modal;
+    ClockTimer timer(1, toolkit->Lock(), [] { return true; }, [] {});
+    timer.OnTimer = [&] {
+        if (++ticks == 3) QMetaObject::invokeMethod(&modal, [&] { modal.quit(); }, Qt::QueuedConnection);
+    };
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, &modal, [&] { modal.quit(); });
+    guard.start(10000);
+    modal.exec();
+    toolkit->Lock().Hold();
+    ASSERT_GE(ticks.load(), 3) << "the ticks ran while the loop waited";
+
+    const int held = ticks.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(ticks.load(), held) << "no tick while the user-interface thread runs";
+    timer.Stop();
+    const int stopped = ticks.load();
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 30);
+    EXPECT_EQ(ticks.load(), stopped) << "no tick after Stop";
 }
 
 TEST(QtWindows, UnloadRaisesTheEventOnce) {
