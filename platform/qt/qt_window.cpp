@@ -189,7 +189,7 @@ bool WindowSurface::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void WindowSurface::paintEvent(QPaintEvent* event) {
-    owner_.frame_.Prepare(size(), devicePixelRatioF());
+    if (owner_.frame_.Prepare(size(), devicePixelRatioF())) owner_.InvalidateAll();
     owner_.RenderFrame();
     owner_.deviceSize_ = owner_.frame_.Image().size();
     QPainter painter(this);
@@ -336,6 +336,12 @@ void QtWindow::Invalidate(const QRect& box) {
     for (const auto& label : labels_)
         if (near.intersects(ToQRect(label->Box()))) label->ForgetPlate();
     if (toolkit_.Lock().OnUserInterfaceThread()) surface_->update(box);
+}
+
+void QtWindow::InvalidateAll() {
+    frame_.InvalidateAll();
+    for (const auto& label : labels_) label->ForgetPlate();
+    if (toolkit_.Lock().OnUserInterfaceThread()) surface_->update();
 }
 
 void QtWindow::InvalidateText(QtLabel& label) {
@@ -534,8 +540,7 @@ bool QtWindow::SetPicture(const std::string& path) {
     // Only the part that falls inside the window is ever drawn.
     QSize kept = image.size().boundedTo(surface_->size().expandedTo(QSize(1, 1)));
     picture_ = image.copy(QRect(QPoint(0, 0), kept)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    frame_.InvalidateAll();
-    surface_->update();
+    InvalidateAll();
     return true;
 }
 

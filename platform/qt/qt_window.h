@@ -147,6 +147,8 @@ public:
 
     // A box of the window, in logical pixels, whose contents changed.
     void Invalidate(const QRect& box);
+    // The whole window has to be drawn again.
+    void InvalidateAll();
     // A label's text or colour changed.
     void InvalidateText(QtLabel& label);
     // Draws the window without one label into a picture the frame's size.

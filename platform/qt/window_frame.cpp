@@ -5,16 +5,18 @@
 
 namespace kalupa {
 
-void WindowFrame::Prepare(QSize logicalSize, qreal ratio) {
+bool WindowFrame::Prepare(QSize logicalSize, qreal ratio) {
     QSize device(static_cast<int>(std::ceil(logicalSize.width() * ratio)),
                  static_cast<int>(std::ceil(logicalSize.height() * ratio)));
-    if (device.isEmpty()) return;
+    if (device.isEmpty()) return false;
     if (image_.size() != device || image_.devicePixelRatio() != ratio) {
         // The X server takes 32-bit pixels of this layout as they are.
         image_ = QImage(device, QImage::Format_RGB32);
         image_.setDevicePixelRatio(ratio);
         InvalidateAll();
+        return true;
     }
+    return false;
 }
 
 QRegion WindowFrame::RenderChanges() {

@@ -25,8 +25,8 @@ public:
     void InvalidateAll() { invalid_ = QRegion(QRect(0, 0, 1 << 15, 1 << 15)); }
 
     // Makes the picture logicalSize × ratio device pixels, anew (and all to
-    // be drawn) if it was another size.
-    void Prepare(QSize logicalSize, qreal ratio);
+    // be drawn) if it was another size; says whether it did.
+    bool Prepare(QSize logicalSize, qreal ratio);
     // Draws what has changed at the picture's present size; gives the
     // region drawn, in logical pixels, or an empty one while there is no
     // picture yet.

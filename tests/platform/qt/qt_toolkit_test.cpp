@@ -230,12 +230,17 @@ TEST(QtFrames, EveryStepShowsThePaintersPixels) {
     };
     for (bool withPicture : {false, true}) {
         QImage picture;
+        std::vector<GaugeState> sequence = steps;
         if (withPicture) {
             ASSERT_TRUE(window->SetPicture(folder.File("skin.bmp")));
             picture = skin;
+            // A new skin under a text that changes alone.
+            GaugeState memoryOnly = steps.back();
+            memoryOnly.values[3] = "4,194,299KB";
+            sequence.insert(sequence.begin(), memoryOnly);
         }
-        for (std::size_t step = 0; step < steps.size(); ++step) {
-            const GaugeState& state = steps[step];
+        for (std::size_t step = 0; step < sequence.size(); ++step) {
+            const GaugeState& state = sequence[step];
             for (int i = 0; i < 4; ++i) {
                 bars[i]->SetWidth(state.widths[i]);
                 values[i]->SetCaption(state.values[i]);
