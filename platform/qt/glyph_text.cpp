@@ -39,11 +39,12 @@ inline void Blend(quint32& pixel, quint32 color, quint32 coverage) {
 
 GlyphText::GlyphText(const QFont& font) : font_(font), rawFont_(QRawFont::fromFont(font)) {}
 
-bool GlyphText::GlyphFor(QChar character, Glyph& glyph) {
+bool GlyphText::GlyphFor(QChar character, Glyph& glyph, bool mayRender) {
     const char16_t code = character.unicode();
     if (code >= 128 || kCharacters.find(static_cast<char>(code)) == std::string_view::npos) return false;
     Glyph& known = glyphs_[code - 32];
     if (known.index == 0) {
+        if (!mayRender) return false;
         QList<quint32> indexes = rawFont_.glyphIndexesForString(QString(character));
         if (indexes.size() != 1 || indexes[0] == 0) return false;
         QList<QPointF> advances = rawFont_.advancesForGlyphIndexes(indexes);
@@ -54,10 +55,11 @@ bool GlyphText::GlyphFor(QChar character, Glyph& glyph) {
     return true;
 }
 
-const GlyphText::Stamp& GlyphText::StampFor(const QImage& frame, const QRect& box, quint32 index, qreal penX,
-                                            qreal scale) {
+const GlyphText::Stamp* GlyphText::StampFor(const QImage& frame, const QRect& box, quint32 index, qreal penX,
+                                            qreal scale, bool mayRender) {
     auto found = stamps_.find({index, penX, scale});
-    if (found != stamps_.end()) return found->second;
+    if (found != stamps_.end()) return &found->second;
+    if (!mayRender) return nullptr;
     // Qt draws the one glyph white on black at the same place and scale; each
     // pixel's red is the glyph's coverage of it.
     if (scratch_.size() != frame.size() || scratch_.devicePixelRatio() != frame.devicePixelRatio()) {
@@ -96,10 +98,11 @@ const GlyphText::Stamp& GlyphText::StampFor(const QImage& frame, const QRect& bo
             if (qRed(row[x]) != qGreen(row[x]) || qGreen(row[x]) != qBlue(row[x])) stamp.gray = false;
         }
     }
-    return stamps_.emplace(StampKey{index, penX, scale}, std::move(stamp)).first->second;
+    return &stamps_.emplace(StampKey{index, penX, scale}, std::move(stamp)).first->second;
 }
 
-bool GlyphText::Draw(QImage& frame, const QRect& box, bool alignRight, const QString& text, QRgb color) {
+bool GlyphText::Draw(QImage& frame, const QRect& box, bool alignRight, const QString& text, QRgb color,
+                     bool mayRender) {
     const qreal ratio = frame.devicePixelRatio();
     if (frame.format() != QImage::Format_RGB32 || ratio != std::floor(ratio) || text.isEmpty() ||
         text.size() > 32 || !rawFont_.isValid())
@@ -107,10 +110,11 @@ bool GlyphText::Draw(QImage& frame, const QRect& box, bool alignRight, const QSt
     std::array<Glyph, 32> glyphs;
     qreal naturalWidth = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (!GlyphFor(text[i], glyphs[i])) return false;
+        if (!GlyphFor(text[i], glyphs[i], mayRender)) return false;
         naturalWidth += glyphs[i].advance;
     }
     if (ratio != stampRatio_ || box != stampBox_) {
+        if (!mayRender) return false;
         stamps_.clear();
         stampRatio_ = ratio;
         stampBox_ = box;
@@ -127,8 +131,8 @@ bool GlyphText::Draw(QImage& frame, const QRect& box, bool alignRight, const QSt
     }
     std::array<const Stamp*, 32> stamps;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        stamps[i] = &StampFor(frame, box, glyphs[i].index, penX, scale);
-        if (!stamps[i]->gray) return false;
+        stamps[i] = StampFor(frame, box, glyphs[i].index, penX, scale, mayRender);
+        if (!stamps[i] || !stamps[i]->gray) return false;
         penX += glyphs[i].advance;
     }
     const quint32 ink = color | 0xFF000000;

@@ -27,8 +27,10 @@ public:
     // left-aligned, and condensed to the box's width when it is wider (see
     // QtLabel::Paint), over the pixels already in frame (Format_RGB32, a
     // whole device pixel ratio), cut at the box. False, with nothing drawn,
-    // where it cannot be drawn this way.
-    bool Draw(QImage& frame, const QRect& box, bool alignRight, const QString& text, QRgb color);
+    // where it cannot be drawn this way, or, unless mayRender, where a glyph
+    // at its place would first have to be rendered by Qt (only the
+    // user-interface thread uses Qt's painter and fonts).
+    bool Draw(QImage& frame, const QRect& box, bool alignRight, const QString& text, QRgb color, bool mayRender);
 
 private:
     struct Glyph {
@@ -43,8 +45,10 @@ private:
     };
     using StampKey = std::tuple<quint32, qreal, qreal>;
 
-    bool GlyphFor(QChar character, Glyph& glyph);
-    const Stamp& StampFor(const QImage& frame, const QRect& box, quint32 index, qreal penX, qreal scale);
+    bool GlyphFor(QChar character, Glyph& glyph, bool mayRender);
+    // Null where the stamp is not there yet and may not be rendered.
+    const Stamp* StampFor(const QImage& frame, const QRect& box, quint32 index, qreal penX, qreal scale,
+                          bool mayRender);
 
     QFont font_;
     QRawFont rawFont_;

@@ -101,6 +101,10 @@ void QtToolkit::InstallSessionEndHandlers() {
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;
         for (int signal : {SIGTERM, SIGHUP, SIGINT}) sigaction(signal, &action, nullptr);
+        // A tick may write to a display server that has just gone; the write
+        // fails then, instead of ending the program before its windows are
+        // unloaded and the position is saved.
+        std::signal(SIGPIPE, SIG_IGN);
     }
     QObject::connect(application_.get(), &QGuiApplication::commitDataRequest, [this](QSessionManager&) {
         handlerLock_.Hold();

@@ -91,7 +91,7 @@ void QtLabel::SetForeColor(Color color) {
     window_.InvalidateText(*this);
 }
 
-bool QtLabel::DrawQuickly(QImage& frame) {
+bool QtLabel::DrawQuickly(QImage& frame, bool mayPaint) {
     if (!quick_ || !style_.transparent) return false;
     const qreal ratio = frame.devicePixelRatio();
     const QRect box = ToQRect(style_.box);
@@ -99,6 +99,7 @@ bool QtLabel::DrawQuickly(QImage& frame) {
                              .intersected(frame.rect());
     if (ratio != std::floor(ratio) || device.isEmpty()) return false;
     if (!plateValid_ || plate_.size() != device.size()) {
+        if (!mayPaint) return false;
         window_.PaintWithout(*this, plate_);
         plate_ = plate_.copy(device);
         plateValid_ = true;
@@ -108,7 +109,8 @@ bool QtLabel::DrawQuickly(QImage& frame) {
                     static_cast<std::size_t>(device.width()) * 4);
     }
     if (text_.isEmpty()) return true;
-    return glyphText_.Draw(frame, box, style_.alignment == Alignment::Right, text_, ToQColor(foreColor_).rgb());
+    return glyphText_.Draw(frame, box, style_.alignment == Alignment::Right, text_, ToQColor(foreColor_).rgb(),
+                           mayPaint);
 }
 
 void QtLabel::Paint(QPainter& painter, const QColor& background) const {
@@ -373,7 +375,7 @@ void QtWindow::PaintWithout(const QtLabel& label, QImage& picture) {
     PaintContents(painter, clip, &label);
 }
 
-QRegion QtWindow::RenderFrame() {
+void QtWindow::RenderFrame() {
     // A text that changed alone is drawn from its plate and glyphs; one that
     // cannot be, or shares its box with a later text, goes to the painter.
     for (QtLabel* label : changedTexts_)
@@ -385,7 +387,7 @@ QRegion QtWindow::RenderFrame() {
         const QRect box = ToQRect(label->Box());
         // (QRegion::contains of a rectangle says whether they overlap.)
         if (image.isNull() || (QRegion(box) - drawn).isEmpty() || !OnTop(*label)) continue;
-        if (!label->DrawQuickly(image)) {
+        if (!label->DrawQuickly(image, true)) {
             frame_.Invalidate(box);
             slow = true;
             continue;
@@ -404,30 +406,43 @@ QRegion QtWindow::RenderFrame() {
         drawn += box;
     }
     changedTexts_.clear();
-    if (slow) drawn += frame_.RenderChanges();
-    return drawn;
+    if (slow) frame_.RenderChanges();
 }
 
 void QtWindow::PresentTick() {
-    const QRegion drawn = RenderFrame();
-    if (drawn.isEmpty() || !visible_) return;
-    const QImage& image = frame_.Image();
-    if (!writer_ || !writer_->CanWrite() || image.size() != deviceSize_) {
-        // No way to the screen past the toolkit: it paints the boxes from the frame.
-        QMetaObject::invokeMethod(surface_.get(), [this, drawn] { surface_->update(drawn); }, Qt::QueuedConnection);
-        return;
-    }
+    // The clock thread draws no more than texts from their plates and glyphs
+    // found to match the painter; whatever needs Qt's painter or fonts is
+    // painted on the user-interface thread. So the clock thread never uses
+    // Qt's drawing machinery, not even while the program is ending.
+    QImage& image = frame_.Image();
     const qreal ratio = image.devicePixelRatio();
-    const QRect bounds = image.rect();
-    for (const QRect& box : drawn) {
-        QRect device = QRectF(box.x() * ratio, box.y() * ratio, box.width() * ratio, box.height() * ratio)
-                           .toAlignedRect()
-                           .intersected(bounds);
-        if (device.isEmpty()) continue;
-        writer_->Write(image.constScanLine(device.top()) + device.left() * 4, static_cast<int>(image.bytesPerLine()),
-                       device.left(), device.top(), device.width(), device.height());
+    const bool direct = visible_ && writer_ && writer_->CanWrite() && !image.isNull() && image.size() == deviceSize_ &&
+                        ratio == std::floor(ratio);
+    const QRegion& painterWork = frame_.Invalid();
+    QRegion left = painterWork;
+    bool wrote = false;
+    for (auto changed = changedTexts_.begin(); changed != changedTexts_.end();) {
+        QtLabel& label = **changed;
+        const QRect box = ToQRect(label.Box());
+        const QRect near = box.adjusted(-kInkMargin, -kInkMargin, kInkMargin, kInkMargin);
+        if (direct && label.DrawsQuickly() && OnTop(label) && !painterWork.intersects(near) &&
+            label.DrawQuickly(image, false)) {
+            const QRect device = QRect(box.topLeft() * static_cast<int>(ratio), box.size() * static_cast<int>(ratio))
+                                     .intersected(image.rect());
+            writer_->Write(image.constScanLine(device.top()) + device.left() * 4,
+                           static_cast<int>(image.bytesPerLine()), device.left(), device.top(), device.width(),
+                           device.height());
+            wrote = true;
+            changed = changedTexts_.erase(changed);
+        } else {
+            left += box;
+            ++changed;
+        }
     }
-    writer_->Flush();
+    if (wrote) writer_->Flush();
+    // A hidden window is painted whole when it is shown again.
+    if (left.isEmpty() || !visible_) return;
+    QMetaObject::invokeMethod(surface_.get(), [this, left] { surface_->update(left); }, Qt::QueuedConnection);
 }
 
 void QtWindow::Show() {

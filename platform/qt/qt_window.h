@@ -34,8 +34,9 @@ public:
     int Index() const { return index_; }
 
     // Draws the box again from what lies under the text and the text's
-    // glyphs, past the painter (see GlyphText); false where it cannot.
-    bool DrawQuickly(QImage& frame);
+    // glyphs, past the painter (see GlyphText); false where it cannot, or,
+    // unless mayPaint, where the painter would be needed first.
+    bool DrawQuickly(QImage& frame, bool mayPaint);
     // What lies under the text has changed.
     void ForgetPlate() { plateValid_ = false; }
     // Whether the first quick drawing has been held against the painter's.
@@ -160,11 +161,13 @@ private:
     friend class WindowSurface;
 
     void PaintContents(QPainter& painter, const QRegion& clip, const QtLabel* without = nullptr);
-    // Brings the frame up to date; gives the region drawn, in logical pixels.
-    QRegion RenderFrame();
+    // On the user-interface thread: brings the frame up to date.
+    void RenderFrame();
     // Whether no label drawn after this one comes near it.
     bool OnTop(const QtLabel& label) const;
-    // After a tick on the clock thread: the boxes it changed go to the screen.
+    // After a tick on the clock thread: the texts it changed that can be drawn
+    // without the painter are drawn and written to the window; the rest is
+    // left to the user-interface thread's paint.
     void PresentTick();
     // Runs on the user-interface thread: at once there, queued from the clock thread.
     template <typename Action>

@@ -32,6 +32,8 @@ public:
     // picture yet.
     QRegion RenderChanges();
 
+    // What is still to be drawn, in logical pixels.
+    const QRegion& Invalid() const { return invalid_; }
     const QImage& Image() const { return image_; }
     QImage& Image() { return image_; }
 
