@@ -1,0 +1,51 @@
+# Shared by scripts/build-windows and scripts/test: a private Wine prefix
+# under build/ for running the Windows build. It is never the user's ~/.wine.
+# Sourced after common.sh, not run; the caller sets `set -euo pipefail`.
+
+KALUPA_WINE_PACKAGES=(wine wine64 fonts-ipafont-gothic)
+
+# Points every Wine call of this shell at prefix and quiets Wine: no debug
+# channels, and no prompts to install Mono or Gecko, which the gauge needs
+# neither of.
+kalupa_wine_environment() {
+  export WINEPREFIX="$1"
+  export WINEARCH=win64
+  export WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  unset WINESERVER WINELOADER
+}
+
+# Makes a fresh prefix at the given folder (removing what a previous run left
+# there), starts its wineserver in the foreground of a background job so that
+# it can be ended by its own id, and boots the prefix once. Without a running
+# server every Wine program started later waits seconds for the services'
+# inherited output pipe, or hangs. Sets KALUPA_WINESERVER_PID; the caller ends
+# it with kalupa_stop_wine.
+kalupa_start_wine() {
+  local prefix="$1"
+  case "$prefix" in
+    "$KALUPA_ROOT"/build/*) ;;
+    *) echo "A Wine prefix for the tests lives under $KALUPA_ROOT/build, not at $prefix" >&2; return 1 ;;
+  esac
+  kalupa_wine_environment "$prefix"
+  rm -rf "$prefix"
+  mkdir -p "$prefix"
+  wineserver -f -p >/dev/null 2>&1 &
+  KALUPA_WINESERVER_PID=$!
+  wine wineboot --init >/dev/null 2>&1 </dev/null
+  # The menu and the message boxes are in Japanese; Wine's default user
+  # interface font has no such characters, so it borrows them from IPA Gothic.
+  wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+    /v Tahoma /t REG_MULTI_SZ /d 'ipag.ttf,IPAGothic' /f >/dev/null 2>&1 </dev/null
+}
+
+kalupa_stop_wine() {
+  if [ -n "${KALUPA_WINESERVER_PID:-}" ]; then
+    # The server ends the programs of its own prefix, then itself; a program
+    # left without its server would linger.
+    wineserver -k >/dev/null 2>&1 || true
+    kill "$KALUPA_WINESERVER_PID" 2>/dev/null || true
+    wait "$KALUPA_WINESERVER_PID" 2>/dev/null || true
+    KALUPA_WINESERVER_PID=
+  fi
+}
