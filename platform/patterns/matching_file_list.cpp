@@ -1,0 +1,19 @@
+#include "platform/patterns/matching_file_list.h"
+
+namespace kalupa {
+
+void MatchingFileList::SetPath(const std::string& folder) {
+    folder_ = folder;
+    Refresh();
+}
+
+void MatchingFileList::SetPattern(const std::string& patterns) {
+    patterns_ = patterns;
+    Refresh();
+}
+
+std::string MatchingFileList::List(int index) const {
+    return index >= 0 && index < ListCount() ? entries_[index] : std::string();
+}
+
+}  // namespace kalupa

@@ -1,0 +1,134 @@
+#include "platform/win32/win32_toolkit.h"
+
+#include <algorithm>
+
+#include "app/version.h"
+#include "platform/win32/dpi.h"
+#include "platform/win32/win32_window.h"
+#include "platform/windows/utf16_text.h"
+
+namespace kalupa {
+
+std::string FolderOfProgram(std::string path) {
+    std::replace(path.begin(), path.end(), '\\', '/');
+    std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return "";
+    std::string folder = path.substr(0, slash);
+    if (folder.size() == 2 && folder[1] == ':') folder += '/';
+    return folder;
+}
+
+Win32Toolkit::Win32Toolkit() {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    // Double-clicks arrive as messages of their own only for classes that ask.
+    windowClass.style = CS_DBLCLKS;
+    windowClass.lpfnWndProc = Win32Window::Procedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hIcon = LoadIconW(windowClass.hInstance, MAKEINTRESOURCEW(1));
+    windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
+    windowClass.lpszClassName = kWindowClass;
+    RegisterClassExW(&windowClass);
+}
+
+Win32Toolkit::~Win32Toolkit() = default;
+
+std::unique_ptr<Window> Win32Toolkit::CreateWindow(const WindowStyle& style) {
+    return std::make_unique<Win32Window>(*this, style);
+}
+
+int Win32Toolkit::MsgBox(std::string_view text, int style, std::string_view title) {
+    // The box stays above the gauge, which stays above everything else.
+    return MessageBoxW(nullptr, Utf16FromUtf8(text).c_str(), Utf16FromUtf8(title).c_str(),
+                       static_cast<UINT>(style) | MB_TOPMOST | MB_SETFOREGROUND);
+}
+
+std::string Win32Toolkit::AppPath() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) return "";
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    return FolderOfProgram(Utf8FromUtf16(path));
+}
+
+bool Win32Toolkit::PrevInstance() {
+    if (!mutex_) mutex_ = std::make_unique<InstanceMutex>(AppPath());
+    return mutex_->HeldElsewhere();
+}
+
+int Win32Toolkit::VersionMajor() { return KALUPA_VERSION_MAJOR; }
+
+int Win32Toolkit::VersionMinor() { return KALUPA_VERSION_MINOR; }
+
+double Win32Toolkit::PositionScale() const { return SystemDpi() / 96.0; }
+
+double Win32Toolkit::ScreenWidthTwips() {
+    return GetSystemMetrics(SM_CXSCREEN) * static_cast<double>(kTwipsPerPixel) / PositionScale();
+}
+
+double Win32Toolkit::ScreenHeightTwips() {
+    return GetSystemMetrics(SM_CYSCREEN) * static_cast<double>(kTwipsPerPixel) / PositionScale();
+}
+
+std::string Win32Toolkit::Dir(const std::string& path) {
+    // A name is tested, not searched for: wildcards match nothing.
+    if (path.empty() || path.find_first_of("*?") != std::string::npos) return "";
+    DWORD attributes = GetFileAttributesW(Utf16FromUtf8(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)))
+        return "";
+    std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void Win32Toolkit::End() {
+    if (ended_) return;
+    ended_ = true;
+    for (Win32Window* window : windows_) {
+        window->StopTimers();
+        ShowWindow(window->Hwnd(), SW_HIDE);
+    }
+    PostQuitMessage(0);
+}
+
+int Win32Toolkit::Run() {
+    if (ended_) return 0;
+    RunMessagesUntil([] { return false; }, nullptr);
+    return 0;
+}
+
+void Win32Toolkit::RunMessagesUntil(const std::function<bool()>& done, HWND dialog) {
+    MSG message;
+    while (!ended_ && !done()) {
+        if (GetMessageW(&message, nullptr, 0, 0) <= 0) {
+            // The end of the program reached a nested loop: the outer one
+            // sees it too.
+            PostQuitMessage(0);
+            return;
+        }
+        if (dialog && IsDialogMessageW(dialog, &message)) continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+void Win32Toolkit::Unregister(Win32Window* window) { std::erase(windows_, window); }
+
+void Win32Toolkit::EndIfNoWindowIsLoaded() {
+    if (std::none_of(windows_.begin(), windows_.end(), [](Win32Window* window) { return window->Loaded(); })) End();
+}
+
+void Win32Toolkit::UnloadAll() {
+    // Unloading may close other windows; work on a copy.
+    std::vector<Win32Window*> open = windows_;
+    for (Win32Window* window : open) {
+        if (std::find(windows_.begin(), windows_.end(), window) != windows_.end()) window->Unload();
+    }
+}
+
+}  // namespace kalupa

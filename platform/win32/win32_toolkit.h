@@ -1,0 +1,62 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/windows/instance_mutex.h"
+#include "platform/windows/windows_headers.h"
+
+namespace kalupa {
+
+class Win32Window;
+
+// WindowToolkit on plain Win32 and GDI. Made once, first thing in main. The
+// end of the Windows session unloads the open windows, raising their Unload
+// events, before the program ends.
+class Win32Toolkit final : public WindowToolkit {
+public:
+    static constexpr const wchar_t* kWindowClass = L"KalupaWindow";
+
+    Win32Toolkit();
+    ~Win32Toolkit() override;
+
+    std::unique_ptr<Window> CreateWindow(const WindowStyle& style) override;
+    int MsgBox(std::string_view text, int style, std::string_view title) override;
+    std::string AppPath() override;
+    bool PrevInstance() override;
+    int VersionMajor() override;
+    int VersionMinor() override;
+    double ScreenWidthTwips() override;
+    double ScreenHeightTwips() override;
+    std::string Dir(const std::string& path) override;
+    void End() override;
+
+    // Runs the message loop until End; 0 at once when End came first.
+    int Run();
+    bool Ended() const { return ended_; }
+    // Delivers messages until done() holds or the program ends; the dialog
+    // keys (Enter, Esc, Tab) go to dialog.
+    void RunMessagesUntil(const std::function<bool()>& done, HWND dialog);
+
+    // Device pixels per logical pixel for window positions and the screen:
+    // the system's DPI over 96, one figure for the whole virtual screen, so
+    // that a position saved in twips comes back to the same pixel.
+    double PositionScale() const;
+
+    void Register(Win32Window* window) { windows_.push_back(window); }
+    void Unregister(Win32Window* window);
+    void UnloadAll();
+    void EndIfNoWindowIsLoaded();
+
+private:
+    std::vector<Win32Window*> windows_;
+    std::unique_ptr<InstanceMutex> mutex_;
+    bool ended_ = false;
+};
+
+// The folder of the program file at path, with "/" for "\", without a
+// trailing "/" except at a drive's root ("C:/").
+std::string FolderOfProgram(std::string path);
+
+}  // namespace kalupa

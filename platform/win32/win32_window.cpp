@@ -1,0 +1,486 @@
+#include "platform/win32/win32_window.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/patterns/matching_file_list.h"
+#include "platform/win32/dpi.h"
+#include "platform/win32/picture_file.h"
+#include "platform/win32/win32_file_list.h"
+#include "platform/win32/win32_toolkit.h"
+#include "platform/windows/utf16_text.h"
+
+namespace kalupa {
+namespace {
+
+// Window positions and sizes in device pixels stay within what the window
+// manager's 16-bit coordinates hold, instead of wrapping round.
+constexpr double kMaxCoordinate = 32767.0;
+constexpr int kMaxLogicalSize = 16384;
+
+COLORREF ColorOf(Color color) { return static_cast<COLORREF>(color) & 0x00FFFFFF; }
+
+void Fill(HDC dc, const RECT& rect, Color color) {
+    SetDCBrushColor(dc, ColorOf(color));
+    FillRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+}
+
+DWORD StyleOf(const WindowStyle& style) {
+    if (style.border == BorderStyle::None) return WS_POPUP;
+    return WS_POPUP | WS_CAPTION | (style.controlBox ? WS_SYSMENU : 0);
+}
+
+DWORD ExStyleOf(const WindowStyle& style) {
+    // A tool window gets no taskbar button, and a small title bar where it has one.
+    return style.showInTaskbar && style.border == BorderStyle::None ? WS_EX_APPWINDOW : WS_EX_TOOLWINDOW;
+}
+
+std::int16_t ShiftOf(WPARAM keys) {
+    std::int16_t shift = 0;
+    if (keys & MK_SHIFT) shift |= kShiftMask;
+    if (keys & MK_CONTROL) shift |= kCtrlMask;
+    if (GetKeyState(VK_MENU) < 0) shift |= kAltMask;
+    return shift;
+}
+
+bool Contains(const PixelRect& box, POINT point) {
+    return point.x >= box.left && point.x < box.left + box.width && point.y >= box.top &&
+           point.y < box.top + box.height;
+}
+
+}  // namespace
+
+Win32Label::Win32Label(HWND window, int index, const LabelStyle& style, double scale)
+    : window_(window),
+      index_(index),
+      style_(style),
+      caption_(style.caption),
+      text_(Utf16FromUtf8(style.caption)),
+      foreColor_(style.foreColor),
+      scale_(scale),
+      font_(std::make_unique<ControlFont>(style.font, scale)) {}
+
+void Win32Label::Invalidate() const {
+    RECT box = DeviceRect(style_.box, scale_);
+    InvalidateRect(window_, &box, FALSE);
+}
+
+void Win32Label::SetCaption(std::string_view caption) {
+    if (caption == caption_) return;
+    caption_.assign(caption);
+    text_ = Utf16FromUtf8(caption);
+    Invalidate();
+}
+
+void Win32Label::SetForeColor(Color color) {
+    if (color == foreColor_) return;
+    foreColor_ = color;
+    Invalidate();
+}
+
+void Win32Label::Rescale(double scale) {
+    scale_ = scale;
+    font_ = std::make_unique<ControlFont>(style_.font, scale);
+    condensedFont_.reset();
+}
+
+void Win32Label::DrawCondensed(HDC dc, const RECT& box, int naturalWidth) {
+    // A text wider than its box is drawn condensed to fit, so that it stays
+    // whole and never runs into the caption beside it: in a narrower cut of
+    // the font, with each character's advance given so that the text ends
+    // exactly at the box's edge.
+    int boxWidth = box.right - box.left;
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    int characterWidth = std::max(1, static_cast<int>(metrics.tmAveCharWidth * boxWidth / naturalWidth));
+    if (!condensedFont_ || condensedWidth_ != characterWidth) {
+        condensedFont_ = std::make_unique<ControlFont>(style_.font, scale_, characterWidth);
+        condensedWidth_ = characterWidth;
+    }
+    HGDIOBJ previousFont = SelectObject(dc, condensedFont_->Handle());
+    auto length = static_cast<int>(text_.size());
+    std::vector<INT> advances(text_.size());
+    SIZE extent{};
+    GetTextExtentExPointW(dc, text_.c_str(), length, 0, nullptr, advances.data(), &extent);
+    int total = std::max<int>(1, advances.back());
+    int previousEnd = 0;
+    for (INT& advance : advances) {
+        int end = static_cast<int>(std::lround(static_cast<double>(advance) * boxWidth / total));
+        advance = end - previousEnd;
+        previousEnd = end;
+    }
+    UINT previousAlign = SetTextAlign(dc, TA_LEFT | TA_TOP);
+    ExtTextOutW(dc, box.left, box.top, 0, nullptr, text_.c_str(), static_cast<UINT>(length), advances.data());
+    SetTextAlign(dc, previousAlign);
+    SelectObject(dc, previousFont);
+}
+
+void Win32Label::Paint(HDC dc, HBRUSH background) {
+    RECT box = DeviceRect(style_.box, scale_);
+    if (!style_.transparent) FillRect(dc, &box, background);
+    if (text_.empty()) return;
+    HGDIOBJ previousFont = SelectObject(dc, font_->Handle());
+    SetTextColor(dc, ColorOf(foreColor_));
+    UINT format = DT_SINGLELINE | DT_TOP | DT_NOPREFIX | DT_NOCLIP |
+                  (style_.alignment == Alignment::Right ? DT_RIGHT : DT_LEFT);
+    auto length = static_cast<int>(text_.size());
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text_.c_str(), length, &extent);
+    int boxWidth = box.right - box.left;
+    if (extent.cx <= boxWidth) {
+        DrawTextW(dc, text_.c_str(), length, &box, format);
+    } else {
+        DrawCondensed(dc, box, extent.cx);
+    }
+    SelectObject(dc, previousFont);
+}
+
+void Win32Shape::SetWidth(int width) {
+    if (width == width_) return;
+    int widest = std::clamp(std::max(width, width_), 0, kMaxLogicalSize);
+    width_ = width;
+    RECT changed = DeviceRect({style_.box.left, style_.box.top, widest, style_.box.height}, scale_);
+    InvalidateRect(window_, &changed, FALSE);
+}
+
+void Win32Shape::Paint(HDC dc, int windowWidth) const {
+    int width = std::min(width_, kMaxLogicalSize);
+    if (width <= 0 || style_.box.height <= 0) return;
+    RECT bar = DeviceRect({style_.box.left, style_.box.top, width, style_.box.height}, scale_);
+    bar.right = std::min<LONG>(bar.right, windowWidth);
+    if (bar.right <= bar.left) return;
+    // The one-pixel border lies inside the bar's extent, and scales with it.
+    Fill(dc, bar, style_.borderColor);
+    RECT inside = DeviceRect({style_.box.left + 1, style_.box.top + 1, width - 2, style_.box.height - 2}, scale_);
+    inside.right = std::min(inside.right, bar.right);
+    if (inside.right > inside.left && inside.bottom > inside.top) Fill(dc, inside, style_.fillColor);
+}
+
+Win32Window::Win32Window(Win32Toolkit& toolkit, const WindowStyle& style)
+    : toolkit_(toolkit), style_(style), background_(CreateSolidBrush(ColorOf(style.backColor))) {
+    CreateWindowExW(ExStyleOf(style), Win32Toolkit::kWindowClass, Utf16FromUtf8(style.caption).c_str(), StyleOf(style),
+                    0, 0, 1, 1, nullptr, nullptr, GetModuleHandleW(nullptr), this);
+    scale_ = WindowDpi(window_) / 96.0;
+    if (style.clientWidthTwips > 0 && style.clientHeightTwips > 0)
+        ResizeClient(style.clientWidthTwips / kTwipsPerPixel, style.clientHeightTwips / kTwipsPerPixel);
+    toolkit_.Register(this);
+}
+
+Win32Window::~Win32Window() {
+    toolkit_.Unregister(this);
+    // The timers' threads end before the window their ticks go to.
+    timers_.clear();
+    if (modal_ && owner_) EnableWindow(owner_, TRUE);
+    if (window_) DestroyWindow(window_);
+    if (backDc_) {
+        SelectObject(backDc_, backPrevious_);
+        DeleteObject(backBitmap_);
+        DeleteDC(backDc_);
+    }
+    DeleteObject(background_);
+}
+
+LRESULT CALLBACK Win32Window::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* self = static_cast<Win32Window*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        self->window_ = window;
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<Win32Window*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!self) return DefWindowProcW(window, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        self->window_ = nullptr;
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    return self->OnMessage(message, wParam, lParam);
+}
+
+LRESULT Win32Window::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_PAINT:
+            PaintToScreen();
+            return 0;
+        case WM_PRINTCLIENT: {
+            RECT client{};
+            GetClientRect(window_, &client);
+            PaintContents(reinterpret_cast<HDC>(wParam), client.right, client.bottom);
+            return 0;
+        }
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_LBUTTONDOWN:
+            Press(kButtonLeft, wParam, lParam);
+            return 0;
+        case WM_LBUTTONDBLCLK:
+            DoubleClick(lParam);
+            return 0;
+        // Only the left button double-clicks; a second press of another
+        // button is a press.
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONDBLCLK:
+            Press(kButtonRight, wParam, lParam);
+            return 0;
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONDBLCLK:
+            Press(kButtonMiddle, wParam, lParam);
+            return 0;
+        case kTimerMessage:
+            for (auto& timer : timers_) {
+                if (reinterpret_cast<LPARAM>(timer.get()) == lParam) {
+                    timer->Deliver();
+                    break;
+                }
+            }
+            return 0;
+        case WM_COMMAND:
+            if (LOWORD(wParam) == IDOK && !buttons_.empty() && buttons_.front()->OnClick) buttons_.front()->OnClick();
+            return 0;
+        case WM_CLOSE:
+            // The close box, or Alt+F4, unloads the window; the program ends
+            // with its last window.
+            Unload();
+            toolkit_.EndIfNoWindowIsLoaded();
+            return 0;
+        case WM_QUERYENDSESSION:
+            return TRUE;
+        case WM_ENDSESSION:
+            // The session ends once this returns: the windows are unloaded
+            // now, so that the position is saved.
+            if (wParam) {
+                toolkit_.UnloadAll();
+                toolkit_.End();
+            }
+            return 0;
+        case WM_DPICHANGED:
+            Rescale(HIWORD(wParam) / 96.0, reinterpret_cast<const RECT*>(lParam));
+            return 0;
+        default:
+            return DefWindowProcW(window_, message, wParam, lParam);
+    }
+}
+
+void Win32Window::PaintContents(HDC dc, int width, int height) {
+    Fill(dc, RECT{0, 0, width, height}, style_.backColor);
+    // The picture sits at the top-left at its own size in logical pixels,
+    // cut at the window's edges; on a scaled screen each of its pixels
+    // becomes a square of device pixels.
+    if (picture_) {
+        int oldMode = SetStretchBltMode(dc, COLORONCOLOR);
+        StretchBlt(dc, 0, 0, static_cast<int>(std::lround(picture_->Width() * scale_)),
+                   static_cast<int>(std::lround(picture_->Height() * scale_)), picture_->Dc(), 0, 0, picture_->Width(),
+                   picture_->Height(), SRCCOPY);
+        SetStretchBltMode(dc, oldMode);
+    }
+    for (const auto& shape : shapes_) shape->Paint(dc, width);
+    int oldBackground = SetBkMode(dc, TRANSPARENT);
+    for (const auto& label : labels_) label->Paint(dc, background_);
+    SetBkMode(dc, oldBackground);
+}
+
+void Win32Window::PaintToScreen() {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window_, &paint);
+    RECT client{};
+    GetClientRect(window_, &client);
+    if (!backDc_ || backSize_.cx != client.right || backSize_.cy != client.bottom) {
+        if (backDc_) {
+            SelectObject(backDc_, backPrevious_);
+            DeleteObject(backBitmap_);
+            DeleteDC(backDc_);
+        }
+        backDc_ = CreateCompatibleDC(dc);
+        backBitmap_ = CreateCompatibleBitmap(dc, std::max<LONG>(client.right, 1), std::max<LONG>(client.bottom, 1));
+        backPrevious_ = SelectObject(backDc_, backBitmap_);
+        backSize_ = {client.right, client.bottom};
+    }
+    // Only the part that changed is painted and copied.
+    const RECT& part = paint.rcPaint;
+    int saved = SaveDC(backDc_);
+    IntersectClipRect(backDc_, part.left, part.top, part.right, part.bottom);
+    PaintContents(backDc_, client.right, client.bottom);
+    RestoreDC(backDc_, saved);
+    BitBlt(dc, part.left, part.top, part.right - part.left, part.bottom - part.top, backDc_, part.left, part.top,
+           SRCCOPY);
+    EndPaint(window_, &paint);
+}
+
+POINT Win32Window::LogicalPoint(LPARAM position) const {
+    return {static_cast<LONG>(std::floor(GET_X_LPARAM(position) / scale_)),
+            static_cast<LONG>(std::floor(GET_Y_LPARAM(position) / scale_))};
+}
+
+Win32Label* Win32Window::LabelAt(POINT logical) const {
+    // The text drawn last is the one on top.
+    for (auto label = labels_.rbegin(); label != labels_.rend(); ++label) {
+        if (Contains((*label)->Box(), logical)) return label->get();
+    }
+    return nullptr;
+}
+
+void Win32Window::Press(std::int16_t button, WPARAM keys, LPARAM position) {
+    POINT point = LogicalPoint(position);
+    std::int16_t shift = ShiftOf(keys);
+    if (Win32Label* label = LabelAt(point)) {
+        MouseEvent event{button, shift, static_cast<float>(point.x - label->Box().left),
+                         static_cast<float>(point.y - label->Box().top)};
+        if (label->OnMouseDown) label->OnMouseDown(label->Index(), event);
+        return;
+    }
+    if (OnMouseDown) OnMouseDown({button, shift, static_cast<float>(point.x), static_cast<float>(point.y)});
+}
+
+void Win32Window::DoubleClick(LPARAM position) {
+    if (Win32Label* label = LabelAt(LogicalPoint(position))) {
+        if (label->OnDblClick) label->OnDblClick(label->Index());
+        return;
+    }
+    if (OnDblClick) OnDblClick();
+}
+
+void Win32Window::Rescale(double scale, const RECT* suggested) {
+    scale_ = scale;
+    for (auto& label : labels_) label->Rescale(scale);
+    for (auto& shape : shapes_) shape->Rescale(scale);
+    for (auto& button : buttons_) button->Rescale(scale);
+    if (suggested) {
+        SetWindowPos(window_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    InvalidateRect(window_, nullptr, FALSE);
+}
+
+void Win32Window::ResizeClient(int width, int height) {
+    logicalSize_ = {width, height};
+    RECT client{0, 0, static_cast<LONG>(std::lround(width * scale_)), static_cast<LONG>(std::lround(height * scale_))};
+    RECT outer = OuterRect(client, StyleOf(style_), ExStyleOf(style_), WindowDpi(window_));
+    SetWindowPos(window_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32Window::Show() {
+    loaded_ = true;
+    ShowWindow(window_, SW_SHOW);
+}
+
+void Win32Window::ShowModal(Window& owner) {
+    loaded_ = true;
+    modal_ = true;
+    owner_ = static_cast<Win32Window&>(owner).Hwnd();
+    SetWindowLongPtrW(window_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner_));
+    if (style_.centerOnOwner) {
+        RECT ownerRect{}, own{};
+        GetWindowRect(owner_, &ownerRect);
+        GetWindowRect(window_, &own);
+        int left = (ownerRect.left + ownerRect.right) / 2 - (own.right - own.left) / 2;
+        int top = (ownerRect.top + ownerRect.bottom) / 2 - (own.bottom - own.top) / 2;
+        SetWindowPos(window_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    EnableWindow(owner_, FALSE);
+    ShowWindow(window_, SW_SHOW);
+    SetForegroundWindow(window_);
+    toolkit_.RunMessagesUntil([this] { return !loaded_; }, window_);
+    if (modal_) EnableWindow(owner_, TRUE);
+    modal_ = false;
+}
+
+void Win32Window::Hide() { ShowWindow(window_, SW_HIDE); }
+
+void Win32Window::Unload() {
+    if (!loaded_) return;
+    loaded_ = false;
+    if (OnUnload) OnUnload();
+    // The owner comes back before this window goes, so that the focus goes
+    // to it and not to some other program.
+    if (modal_ && owner_) {
+        EnableWindow(owner_, TRUE);
+        modal_ = false;
+    }
+    ShowWindow(window_, SW_HIDE);
+}
+
+bool Win32Window::Visible() const { return IsWindowVisible(window_); }
+
+void Win32Window::SetFocus() {
+    SetForegroundWindow(window_);
+    ::SetFocus(window_);
+}
+
+void Win32Window::Move(double left, double top) {
+    double scale = toolkit_.PositionScale();
+    auto toPixels = [scale](double twips) {
+        double pixels = std::isfinite(twips) ? std::round(twips / kTwipsPerPixel * scale) : 0.0;
+        return static_cast<int>(std::clamp(pixels, -kMaxCoordinate, kMaxCoordinate));
+    };
+    SetWindowPos(window_, nullptr, toPixels(left), toPixels(top), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32Window::Move(double left, double top, double width, double height) {
+    Move(left, top);
+    auto toSize = [](double twips) {
+        double pixels = std::isfinite(twips) ? std::round(twips / kTwipsPerPixel) : 0.0;
+        return static_cast<int>(std::clamp(pixels, 1.0, static_cast<double>(kMaxLogicalSize)));
+    };
+    ResizeClient(toSize(width), toSize(height));
+}
+
+float Win32Window::Left() const {
+    RECT rect{};
+    GetWindowRect(window_, &rect);
+    return static_cast<float>(rect.left * kTwipsPerPixel / toolkit_.PositionScale());
+}
+
+float Win32Window::Top() const {
+    RECT rect{};
+    GetWindowRect(window_, &rect);
+    return static_cast<float>(rect.top * kTwipsPerPixel / toolkit_.PositionScale());
+}
+
+bool Win32Window::SetPicture(const std::string& path) {
+    auto picture = LoadPicture(path, logicalSize_.cx, logicalSize_.cy, style_.backColor);
+    if (!picture) return false;
+    picture_ = std::move(picture);
+    InvalidateRect(window_, nullptr, FALSE);
+    return true;
+}
+
+void Win32Window::PopupMenu(Menu& menu) { static_cast<Win32Menu&>(menu).Popup(window_); }
+
+Label& Win32Window::AddLabel(int index, const LabelStyle& style) {
+    labels_.push_back(std::make_unique<Win32Label>(window_, index, style, scale_));
+    return *labels_.back();
+}
+
+Shape& Win32Window::AddShape(int, const ShapeStyle& style) {
+    shapes_.push_back(std::make_unique<Win32Shape>(window_, style, scale_));
+    return *shapes_.back();
+}
+
+Button& Win32Window::AddButton(const ButtonStyle& style) {
+    buttons_.push_back(std::make_unique<Win32Button>(window_, style, scale_));
+    return *buttons_.back();
+}
+
+Timer& Win32Window::AddTimer(int intervalMilliseconds) {
+    timers_.push_back(std::make_unique<Win32Timer>(window_, intervalMilliseconds));
+    return *timers_.back();
+}
+
+FileList& Win32Window::AddFileList(const std::string& patterns) {
+    fileLists_.push_back(std::make_unique<MatchingFileList>(patterns, ListMatchingFiles));
+    return *fileLists_.back();
+}
+
+Menu& Win32Window::AddMenu(std::string_view caption) {
+    menus_.push_back(std::make_unique<Win32Menu>(caption));
+    return *menus_.back();
+}
+
+void Win32Window::StopTimers() {
+    for (auto& timer : timers_) timer->Stop();
+}
+
+}  // namespace kalupa

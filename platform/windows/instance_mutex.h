@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+
+namespace kalupa {
+
+// "Another copy is running" means the same user runs the program from the
+// same folder. The sign is a named mutex in the session's namespace, named
+// after the folder; the system closes it with its last holder, so a crash
+// never blocks the next start.
+class InstanceMutex {
+public:
+    explicit InstanceMutex(std::string programFolder);
+    ~InstanceMutex();
+    InstanceMutex(const InstanceMutex&) = delete;
+    InstanceMutex& operator=(const InstanceMutex&) = delete;
+
+    // Creates the mutex on the first call. True when another process holds it.
+    // A mutex that cannot be made at all counts as free: better two gauges
+    // than none.
+    bool HeldElsewhere();
+
+    // "Local\kalupa-" and a hash of the folder. Windows folders are the same
+    // whatever the case of their letters or the kind of their separators, so
+    // the hash is taken of the folder in capitals with "/" for "\" and no
+    // separator at the end.
+    static std::wstring MutexName(const std::string& programFolder);
+
+private:
+    std::string programFolder_;
+    void* handle_ = nullptr;
+    bool checked_ = false;
+    bool heldElsewhere_ = false;
+};
+
+}  // namespace kalupa
