@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "platform/linux/folder_file_list.h"
+#include "platform/patterns/matching_file_list.h"
 #include "platform/qt/clock_timer.h"
 #include "platform/qt/qt_controls.h"
 #include "platform/qt/qt_toolkit.h"
@@ -589,7 +590,7 @@ Timer& QtWindow::AddTimer(int intervalMilliseconds) {
 }
 
 FileList& QtWindow::AddFileList(const std::string& patterns) {
-    fileLists_.push_back(std::make_unique<FolderFileList>(patterns));
+    fileLists_.push_back(std::make_unique<MatchingFileList>(patterns, ListMatchingFiles));
     return *fileLists_.back();
 }
 

@@ -1,6 +1,8 @@
 #include "platform/win32/win32_toolkit.h"
 
 #include <algorithm>
+#include <clocale>
+#include <cstring>
 
 #include "app/version.h"
 #include "platform/win32/dpi.h"
@@ -18,7 +20,24 @@ std::string FolderOfProgram(std::string path) {
     return folder;
 }
 
+namespace {
+
+// The digit-group separator of the memory text is the user's, through the C
+// library. Its texts are in the ANSI code page, not UTF-8, so a locale whose
+// separators are not ASCII (a no-break space) keeps the C locale's numbers.
+void UseTheUsersNumberFormat() {
+    std::setlocale(LC_ALL, "");
+    const std::lconv* numbers = std::localeconv();
+    auto ascii = [](const char* text) {
+        return std::all_of(text, text + std::strlen(text), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    };
+    if (!ascii(numbers->thousands_sep) || !ascii(numbers->decimal_point)) std::setlocale(LC_NUMERIC, "C");
+}
+
+}  // namespace
+
 Win32Toolkit::Win32Toolkit() {
+    UseTheUsersNumberFormat();
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
     // Double-clicks arrive as messages of their own only for classes that ask.

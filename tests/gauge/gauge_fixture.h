@@ -39,7 +39,8 @@ struct GaugeRig {
         std::ifstream in(folder / name, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    std::string Path(const std::string& name) { return (folder / name).string(); }
+    // The path as the program makes it: the folder, "/" and the name.
+    std::string Path(const std::string& name) { return programFolder.File(name); }
 
     void SetReadings(std::int32_t system, std::int32_t gdi, std::int32_t user, std::uint32_t memoryLoad,
                      std::uint64_t availableBytes = 1ULL << 30) {

@@ -1,9 +1,8 @@
 #include "settings/ini.h"
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -86,8 +85,7 @@ TEST_F(IniTest, ReadsAColourFileNextToThePictures) {
 TEST_F(IniTest, AFileNameNeverLeadsOutOfTheFolder) {
     // The program folder is a subfolder, so that "../x.dat" names a real file.
     TemporaryFolder outer;
-    ASSERT_EQ(::mkdir(outer.File("app").c_str(), 0755), 0);
-    ASSERT_EQ(::mkdir(outer.File("app/sub").c_str(), 0755), 0);
+    ASSERT_TRUE(std::filesystem::create_directories(outer.File("app/sub")));
     Ini inSubfolder(services, outer.File("app"));
     const std::string text = "[Color]\nBack=1\n";
     WriteBytes(outer.File("x.dat"), text);

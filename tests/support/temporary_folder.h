@@ -1,12 +1,10 @@
 #pragma once
 
-#include <sys/stat.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <string_view>
@@ -16,9 +14,20 @@ namespace kalupa::testing {
 // A folder of its own for each test, removed with everything in it.
 class TemporaryFolder {
 public:
+    // The folder is made with a name nobody has taken, and only its owner may
+    // use it; that takes no more than the standard library, on every system.
     TemporaryFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kalupa-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+        std::random_device random;
+        std::filesystem::path base = std::filesystem::temp_directory_path();
+        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+            std::filesystem::path candidate = base / ("kalupa-test-" + std::to_string(random()));
+            std::error_code error;
+            if (std::filesystem::create_directory(candidate, error)) {
+                std::filesystem::permissions(candidate, std::filesystem::perms::owner_all,
+                                             std::filesystem::perm_options::replace, error);
+                path_ = candidate.string();
+            }
+        }
     }
     ~TemporaryFolder() {
         std::error_code error;

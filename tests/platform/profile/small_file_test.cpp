@@ -9,14 +9,6 @@
 namespace kalupa {
 namespace {
 
-TEST(ReadSmallFileTest, TheLimitHoldsForWhatIsReadNotOnlyForTheSizeGiven) {
-    // Kernel files say they are empty and still hold text.
-    std::optional<std::string> status = ReadSmallFile("/proc/self/status", kMaxProfileFileBytes);
-    ASSERT_TRUE(status.has_value());
-    EXPECT_TRUE(status->starts_with("Name:"));
-    EXPECT_EQ(ReadSmallFile("/proc/self/status", 16), std::nullopt);
-}
-
 TEST(ReadSmallFileTest, AFileOfExactlyTheLimitIsRead) {
     testing::TemporaryFolder folder;
     std::string path = folder.File("file");

@@ -16,26 +16,13 @@
 #include "platform/win32/win32_file_list.h"
 #include "platform/win32/win32_window.h"
 #include "platform/windows/utf16_text.h"
-#include "tests/fakes/fake_services.h"
+#include "tests/support/fake_services.h"
+#include "tests/support/temporary_folder.h"
 
 namespace kalupa {
 namespace {
 
 Win32Toolkit* toolkit = nullptr;
-
-class TempFolder {
-public:
-    TempFolder() {
-        path = std::filesystem::temp_directory_path() /
-               ("kalupa-win32-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++));
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
-    }
-    ~TempFolder() { std::filesystem::remove_all(path); }
-    std::string File(const std::string& name) const { return (path / name).string(); }
-    static inline int counter = 0;
-    std::filesystem::path path;
-};
 
 // 0x00RRGGBB, the way a 32-bit device-independent bitmap stores a pixel.
 constexpr std::uint32_t Rgb(int red, int green, int blue) {
@@ -134,7 +121,7 @@ void WriteBmp(const std::string& path, int width, int height, std::uint32_t colo
 
 class GaugeOnWin32 : public ::testing::Test {
 protected:
-    GaugeOnWin32() : form(services, *toolkit) {
+    GaugeOnWin32() : form(services.Services(), *toolkit) {
         form.window().Move(0, 0, 1665, 825);
         form.LoadColorInfo("");
     }
@@ -217,7 +204,7 @@ TEST(Win32Labels, ALongTextIsCondensedIntoItsBox) {
 }
 
 TEST(Win32Pictures, DrawnAtTheTopLeftAtTheirOwnSize) {
-    TempFolder folder;
+    testing::TemporaryFolder folder;
     WriteBmp(folder.File("small.bmp"), 20, 10, Rgb(10, 200, 30));
     auto window = toolkit->CreateWindow(WindowStyle{});
     window->Move(0, 0, 1665, 825);
@@ -320,12 +307,12 @@ TEST(Win32Pictures, DeclaredSizes) {
 }
 
 TEST(Win32Pictures, FilesThatAreNotSkinsAreRefused) {
-    TempFolder folder;
+    testing::TemporaryFolder folder;
     std::ofstream(folder.File("junk.jpg")) << "this is not a picture";
     std::ofstream(folder.File("huge.bmp"), std::ios::binary) << BmpHeader(40, 30000, 30000);
     std::ofstream(folder.File("huge.gif"), std::ios::binary) << GifHeader(4097, 4096);
     std::ofstream(folder.File("huge.jpg"), std::ios::binary) << JpegHeader(0xC0, 8192, 4096);
-    std::filesystem::create_directory(folder.path / "folder.gif");
+    std::filesystem::create_directory(folder.File("folder.gif"));
     auto window = toolkit->CreateWindow(WindowStyle{});
     ASSERT_TRUE(window->SetPicture("pictures/small.gif"));
     Image before = Grab(*window);
@@ -457,15 +444,15 @@ TEST(Win32Timers, AHiddenWindowKeepsTicking) {
 }
 
 TEST(Win32FileLists, OrdinaryMatchingFilesSortedIgnoringCaseByTheirLongNames) {
-    TempFolder folder;
+    testing::TemporaryFolder folder;
     for (const char* name : {"b.JPG", "A.bmp", "c.gif", "notes.txt", "a2.Bmp", "gif", "photo.jpeg", "Z.GIF"})
         std::ofstream(folder.File(name)) << "x";
-    std::filesystem::create_directory(folder.path / "dir.bmp");
-    std::wstring japanese = Utf16FromUtf8(folder.File("") + "夕焼け.jpg");
+    std::filesystem::create_directory(folder.File("dir.bmp"));
+    std::wstring japanese = Utf16FromUtf8(folder.File("夕焼け.jpg"));
     CloseHandle(CreateFileW(japanese.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-    EXPECT_EQ(ListMatchingFiles(folder.path.string(), "*.bmp;*.jpg;*.gif"),
+    EXPECT_EQ(ListMatchingFiles(folder.Path(), "*.bmp;*.jpg;*.gif"),
               (std::vector<std::string>{"A.bmp", "a2.Bmp", "b.JPG", "c.gif", "Z.GIF", "夕焼け.jpg"}));
-    EXPECT_TRUE(ListMatchingFiles((folder.path / "missing").string(), "*.bmp").empty());
+    EXPECT_TRUE(ListMatchingFiles(folder.File("missing"), "*.bmp").empty());
 }
 
 TEST(Win32ToolkitFacts, ProgramFolderFileTestAndVersion) {
@@ -480,12 +467,12 @@ TEST(Win32ToolkitFacts, ProgramFolderFileTestAndVersion) {
     std::string own = toolkit->AppPath();
     EXPECT_EQ(own.find('\\'), std::string::npos) << own;
 
-    TempFolder folder;
+    testing::TemporaryFolder folder;
     std::ofstream(folder.File("skin.bmp")) << "x";
     EXPECT_EQ(toolkit->Dir(folder.File("skin.bmp")), "skin.bmp");
     EXPECT_EQ(toolkit->Dir(folder.File("missing.bmp")), "");
     EXPECT_EQ(toolkit->Dir(folder.File("*.bmp")), "") << "a name is tested, not searched for";
-    EXPECT_EQ(toolkit->Dir(folder.path.string() + "/"), "");
+    EXPECT_EQ(toolkit->Dir(folder.Path() + "/"), "");
     EXPECT_EQ(toolkit->Dir(""), "");
     EXPECT_EQ(toolkit->VersionMajor(), 1);
     EXPECT_EQ(toolkit->VersionMinor(), 4);

@@ -1,8 +1,25 @@
-# Shared by scripts/build-windows and scripts/test: a private Wine prefix
-# under build/ for running the Windows build. It is never the user's ~/.wine.
-# Sourced after common.sh, not run; the caller sets `set -euo pipefail`.
+# Shared by scripts/build-windows and scripts/test: the Windows build, cross-
+# compiled with mingw-w64, and a private Wine prefix under build/ to run it in.
+# The prefix is never the user's ~/.wine. Sourced after common.sh, not run;
+# the caller sets `set -euo pipefail`.
 
-KALUPA_WINE_PACKAGES=(wine wine64 fonts-ipafont-gothic)
+# What cross-building needs; GoogleTest's sources come with libgtest-dev and
+# libgmock-dev, and are built for Windows with the tests.
+KALUPA_WINDOWS_BUILD_PACKAGES=(g++-mingw-w64-x86-64-posix cmake make libgtest-dev libgmock-dev)
+# What running the Windows build here needs: Wine, and the fonts it lacks for
+# the menus and the layouts (Liberation Sans stands in for Arial).
+KALUPA_WINE_PACKAGES=(wine wine64 fonts-ipafont-gothic fonts-liberation)
+
+KALUPA_WINDOWS_TOOLCHAIN="$KALUPA_ROOT/cmake/mingw-w64-x86_64.cmake"
+
+# Configures and builds the Windows tree in the given folder; further
+# arguments go to CMake's configure step.
+kalupa_build_windows() {
+  local buildDir="$1"
+  shift
+  cmake -S "$KALUPA_ROOT" -B "$buildDir" -DCMAKE_TOOLCHAIN_FILE="$KALUPA_WINDOWS_TOOLCHAIN" "$@"
+  cmake --build "$buildDir" -j "$(kalupa_jobs)"
+}
 
 # Points every Wine call of this shell at prefix and quiets Wine: no debug
 # channels, and no prompts to install Mono or Gecko, which the gauge needs
@@ -37,6 +54,9 @@ kalupa_start_wine() {
   # interface font has no such characters, so it borrows them from IPA Gothic.
   wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
     /v Tahoma /t REG_MULTI_SZ /d 'ipag.ttf,IPAGothic' /f >/dev/null 2>&1 </dev/null
+  # The layouts name Arial, which Windows has and Wine does not.
+  wine reg add 'HKCU\Software\Wine\Fonts\Replacements' \
+    /v Arial /t REG_SZ /d 'Liberation Sans' /f >/dev/null 2>&1 </dev/null
 }
 
 kalupa_stop_wine() {
