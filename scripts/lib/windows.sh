@@ -12,15 +12,6 @@ KALUPA_WINE_PACKAGES=(wine wine64 fonts-ipafont-gothic fonts-liberation)
 
 KALUPA_WINDOWS_TOOLCHAIN="$KALUPA_ROOT/cmake/mingw-w64-x86_64.cmake"
 
-# Configures and builds the Windows tree in the given folder; further
-# arguments go to CMake's configure step.
-kalupa_build_windows() {
-  local buildDir="$1"
-  shift
-  cmake -S "$KALUPA_ROOT" -B "$buildDir" -DCMAKE_TOOLCHAIN_FILE="$KALUPA_WINDOWS_TOOLCHAIN" "$@"
-  cmake --build "$buildDir" -j "$(kalupa_jobs)"
-}
-
 # Points every Wine call of this shell at prefix and quiets Wine: no debug
 # channels, and no prompts to install Mono or Gecko, which the gauge needs
 # neither of.

@@ -1,0 +1,167 @@
+"""The Windows build, kalupa.exe, under Wine on a private Xvfb: the window
+and its bars, its place kept in Kalupa.ini, one copy per folder, skins
+stepped by double-click, dragging, the screen's edges, the menu with the
+About box, log off answered No, and the end of the program saving X and Y.
+
+Wine runs in the prefix named by WINEPREFIX, which scripts/test makes under
+build/ and whose wineserver it keeps running; never the user's ~/.wine.
+Wine makes each Windows window an X window of the class "kalupa.exe"."""
+
+import os
+import time
+import unittest
+
+import harness
+
+CLASS = "kalupa.exe"
+POSITION = (200, 300)
+SETTINGS = "[Kalupa]\r\nX=3000\r\nY=4500\r\n"
+# Places on the gauge: the margin left of the bars, which no text covers.
+ON_WINDOW = (2, 27)
+# Long enough for dozens of the gauge's 10 ms looks at the pointer.
+SETTLE = 0.3
+# Bar tops, in pixels: 120, 300, 480 and 705 twips.
+BAR_TOPS = (8, 20, 32, 47)
+
+
+def wine_environment():
+    prefix = os.environ.get("WINEPREFIX", "")
+    home_prefix = os.path.join(os.path.expanduser("~"), ".wine")
+    if not prefix or os.path.realpath(prefix) == os.path.realpath(home_prefix):
+        raise harness.HarnessError("WINEPREFIX must name a private prefix under build/ (scripts/test makes one)")
+    return {"WINEPREFIX": prefix, "WINEARCH": "win64", "WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml="}
+
+
+class WindowsGauge(unittest.TestCase):
+    skins = ()
+
+    def setUp(self):
+        self.environment = wine_environment()
+        self.session = harness.Session(harness.options.binary, skins=self.skins).__enter__()
+        self.addCleanup(self.session.__exit__, None, None, None)
+        self.display = self.session.display
+        self.session.folder.write_text("Kalupa.ini", SETTINGS)
+        self.program = self.start()
+        # The first Windows program on a new display waits for Wine's desktop.
+        self.window = harness.wait_for_window(self.display, classname=CLASS, timeout=30)
+        harness.wait_until(lambda: self.position() == POSITION, timeout=10, what="the gauge at its saved place")
+
+    def start(self):
+        return self.session.start(prefix=("wine",), extra_environment=self.environment)
+
+    def position(self):
+        geometry = harness.window_geometry(self.display, self.window)
+        return geometry.x, geometry.y
+
+    def on_screen(self, offset):
+        x, y = self.position()
+        return x + offset[0], y + offset[1]
+
+    def image(self):
+        return harness.window_image(self.display, self.window)
+
+    def popup(self):
+        """Right-clicks the gauge; the menu's window once it shows."""
+        known = harness.visible_windows(self.display, classname=CLASS)
+        harness.move_pointer(self.display, *self.on_screen(ON_WINDOW))
+        harness.xdotool(self.display, "click", 3)
+        return harness.wait_for_window(self.display, classname=CLASS, known=known)
+
+
+class Window(WindowsGauge):
+    def test_the_gauge_at_its_place_with_its_bars(self):
+        geometry = harness.window_geometry(self.display, self.window)
+        self.assertEqual((geometry.width, geometry.height), (111, 55))
+        self.assertIn("_NET_WM_STATE_ABOVE", harness.window_property(self.display, self.window, "_NET_WM_STATE"))
+        self.assertIn("_NET_WM_STATE_SKIP_TASKBAR",
+                      harness.window_property(self.display, self.window, "_NET_WM_STATE"))
+        # Wine's GetGuiResources counts nothing, so System, GDI and USER are
+        # 100 percent free: bars of 100 pixels. Memory is some share.
+        image = self.image()
+        for row, top in enumerate(BAR_TOPS[:3]):
+            self.assertEqual(harness.bar_length_bounds(image, 4, top), (100, 100), "row %d" % row)
+        shortest, longest = harness.bar_length_bounds(image, 4, BAR_TOPS[3])
+        self.assertGreater(longest, 0)
+        self.assertLessEqual(shortest, 100)
+
+    def test_a_second_copy_from_the_same_folder_ends_and_writes_nothing(self):
+        before = self.session.folder.read_text("Kalupa.ini")
+        second = self.start()
+        self.assertEqual(second.wait(timeout=30), 0, second.log_text())
+        self.assertEqual(self.session.folder.read_text("Kalupa.ini"), before)
+        self.assertEqual(harness.visible_windows(self.display, classname=CLASS), [self.window])
+
+    def test_the_end_from_the_menu_saves_the_place(self):
+        harness.drag(self.display, self.on_screen(ON_WINDOW), (90, 40))
+        harness.wait_until(lambda: self.position() == (POSITION[0] + 90, POSITION[1] + 40), timeout=5,
+                           what="the dragged gauge")
+        self.popup()
+        harness.xdotool(self.display, "key", "e")  # 終了(&E)
+        self.assertEqual(self.program.wait(timeout=15), 0, self.program.log_text())
+        self.assertEqual(harness.setting(self.session.folder, "X"), str((POSITION[0] + 90) * 15))
+        self.assertEqual(harness.setting(self.session.folder, "Y"), str((POSITION[1] + 40) * 15))
+
+
+class Pointer(WindowsGauge):
+    def test_the_edges_hide_and_show_the_gauge(self):
+        for edge in ((0, 400), (1023, 400), (512, 0), (512, 767)):
+            with self.subTest(edge=edge):
+                harness.move_pointer(self.display, 512, 384)
+                time.sleep(SETTLE)
+                harness.move_pointer(self.display, *edge)
+                harness.wait_until(lambda: not harness.visible_windows(self.display, classname=CLASS),
+                                   timeout=5, what="the gauge hidden")
+                harness.move_pointer(self.display, 512, 384)
+                time.sleep(SETTLE)
+                harness.move_pointer(self.display, *edge)
+                harness.wait_until(lambda: harness.visible_windows(self.display, classname=CLASS) == [self.window],
+                                   timeout=5, what="the gauge shown again")
+
+    def test_the_about_box_opens_from_the_menu_and_closes(self):
+        self.popup()
+        harness.xdotool(self.display, "key", "a")  # &About...
+        about = harness.wait_for_window(self.display, name="About...", timeout=10)
+        # Without a window manager Wine draws the small title bar and the
+        # border itself, inside the X window: 2715 x 645 twips of client
+        # area and the frame around them, centred on the gauge.
+        box = harness.window_geometry(self.display, about)
+        gauge = harness.window_geometry(self.display, self.window)
+        self.assertGreater(box.width, 181)
+        self.assertGreater(box.height, 43 + 10)
+        self.assertLessEqual(abs((box.x + box.width / 2) - (gauge.x + gauge.width / 2)), 1)
+        self.assertLessEqual(abs((box.y + box.height / 2) - (gauge.y + gauge.height / 2)), 1)
+        harness.xdotool(self.display, "key", "--window", about, "Return")  # the OK button
+        harness.wait_until(lambda: not harness.visible_windows(self.display, name="About..."), timeout=5,
+                           what="the About box closed")
+        self.assertTrue(self.program.running())
+
+    def test_log_off_answered_no_does_nothing(self):
+        before = self.session.folder.read_text("Kalupa.ini")
+        self.popup()
+        harness.xdotool(self.display, "key", "l")  # ﾛｸﾞｵﾌ(&L)...
+        question = harness.wait_for_window(self.display, name="Windows のログオフ", timeout=10)
+        harness.xdotool(self.display, "key", "--window", question, "n")  # &No
+        harness.wait_until(lambda: not harness.visible_windows(self.display, name="Windows のログオフ"),
+                           timeout=5, what="the question answered")
+        time.sleep(SETTLE)
+        self.assertTrue(self.program.running(), self.program.log_text())
+        self.assertEqual(self.session.folder.read_text("Kalupa.ini"), before)
+
+
+class Skins(WindowsGauge):
+    @property
+    def skins(self):
+        return [os.path.join(harness.options.skins, name) for name in ("aurora.bmp", "dusk.jpg", "slate.gif")]
+
+    def test_a_double_click_steps_to_the_next_skin_and_remembers_it(self):
+        # The left press hands the window to the system's move loop; the
+        # second press of a double-click must still reach the gauge.
+        for expected in ("dusk.jpg", "slate.gif", "aurora.bmp"):
+            harness.double_click(self.display, *self.on_screen(ON_WINDOW))
+            harness.wait_until(lambda: harness.setting(self.session.folder, "Wall") == expected, timeout=5,
+                               what="Wall=%s" % expected)
+        self.assertEqual(self.position(), POSITION, "a double-click does not move the gauge")
+
+
+if __name__ == "__main__":
+    harness.main()
