@@ -560,8 +560,11 @@ class Session:
     """
 
     def __init__(self, binary, window_manager=False, skins=(), screen=(SCREEN_WIDTH, SCREEN_HEIGHT),
-                 xvfb_arguments=()):
+                 xvfb_arguments=(), display=None):
         self.binary = binary
+        # An X server that is already there (display) instead of one of the
+        # session's own: the one a Wine prefix runs its desktop on.
+        self.given_display = display
         self.window_manager = window_manager
         self.skins = skins
         self.screen = screen
@@ -575,7 +578,8 @@ class Session:
     def __enter__(self):
         try:
             self.folder = ProgramFolder(self.binary, self.skins)
-            self.xvfb = Xvfb(*self.screen, arguments=self.xvfb_arguments)
+            if self.given_display is None:
+                self.xvfb = Xvfb(*self.screen, arguments=self.xvfb_arguments)
             if self.window_manager:
                 self.openbox = Openbox(self.xvfb.display, os.path.join(self.folder.root, "openbox.log"),
                                        os.path.join(self.folder.root, "openbox-home"))
@@ -586,7 +590,7 @@ class Session:
 
     @property
     def display(self):
-        return self.xvfb.display
+        return self.given_display if self.given_display is not None else self.xvfb.display
 
     def start(self, arguments=(), extra_environment=None, prefix=()):
         program = Program(self.folder, self.display, arguments, extra_environment,

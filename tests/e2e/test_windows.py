@@ -1,11 +1,19 @@
 """The Windows build, kalupa.exe, under Wine on a private Xvfb: the window
 and its bars, its place kept in Kalupa.ini, one copy per folder, skins
 stepped by double-click, dragging, the screen's edges, the menu with the
-About box, log off answered No, and the end of the program saving X and Y.
+About box, log off and shut down answered No and Yes, and the end of the
+program saving X and Y.
 
 Wine runs in the prefix named by WINEPREFIX, which scripts/test makes under
-build/ and whose wineserver it keeps running; never the user's ~/.wine.
-Wine makes each Windows window an X window of the class "kalupa.exe"."""
+build/ and whose wineserver it keeps running; never the user's ~/.wine. The
+tests use the X server in DISPLAY, the one the prefix was started on (a
+private Xvfb of scripts/test): a Wine program on another X server waits
+seconds for the prefix's desktop, and its windows may be made again under
+the test's hands. So the tests run one at a time, each leaving the display
+as it found it.
+Wine makes each Windows window an X window of the class "kalupa.exe". Its
+ExitWindowsEx ends the Windows session of that prefix only: every program
+of the prefix gets the session's end and is ended, nothing outside it."""
 
 import os
 import time
@@ -24,6 +32,11 @@ SETTLE = 0.3
 BAR_TOPS = (8, 20, 32, 47)
 
 
+def screen_size(display):
+    width, height = harness.xdotool(display, "getdisplaygeometry").split()
+    return int(width), int(height)
+
+
 def wine_environment():
     prefix = os.environ.get("WINEPREFIX", "")
     home_prefix = os.path.join(os.path.expanduser("~"), ".wine")
@@ -37,13 +50,15 @@ class WindowsGauge(unittest.TestCase):
 
     def setUp(self):
         self.environment = wine_environment()
-        self.session = harness.Session(harness.options.binary, skins=self.skins).__enter__()
+        if not os.environ.get("DISPLAY"):
+            raise harness.HarnessError("DISPLAY must name the X server the Wine prefix was started on")
+        self.session = harness.Session(harness.options.binary, skins=self.skins,
+                                       display=os.environ["DISPLAY"]).__enter__()
         self.addCleanup(self.session.__exit__, None, None, None)
         self.display = self.session.display
         self.session.folder.write_text("Kalupa.ini", SETTINGS)
         self.program = self.start()
-        # The first Windows program on a new display waits for Wine's desktop.
-        self.window = harness.wait_for_window(self.display, classname=CLASS, timeout=30)
+        self.window = harness.wait_for_window(self.display, classname=CLASS)
         harness.wait_until(lambda: self.position() == POSITION, timeout=10, what="the gauge at its saved place")
 
     def start(self):
@@ -59,6 +74,21 @@ class WindowsGauge(unittest.TestCase):
 
     def image(self):
         return harness.window_image(self.display, self.window)
+
+    def ask(self, access_key, title, answer):
+        """Chooses a menu item by its access key and answers its question
+        with "y" (&Yes) or "n" (&No)."""
+        self.popup()
+        harness.xdotool(self.display, "key", access_key)
+        question = harness.wait_for_window(self.display, name=title, timeout=10)
+        harness.xdotool(self.display, "key", "--window", question, answer)
+
+    def moved(self):
+        """Drags the gauge by (90, 40); where it is then."""
+        harness.drag(self.display, self.on_screen(ON_WINDOW), (90, 40))
+        expected = (POSITION[0] + 90, POSITION[1] + 40)
+        harness.wait_until(lambda: self.position() == expected, timeout=5, what="the dragged gauge")
+        return expected
 
     def popup(self):
         """Right-clicks the gauge; the menu's window once it shows."""
@@ -92,26 +122,26 @@ class Window(WindowsGauge):
         self.assertEqual(harness.visible_windows(self.display, classname=CLASS), [self.window])
 
     def test_the_end_from_the_menu_saves_the_place(self):
-        harness.drag(self.display, self.on_screen(ON_WINDOW), (90, 40))
-        harness.wait_until(lambda: self.position() == (POSITION[0] + 90, POSITION[1] + 40), timeout=5,
-                           what="the dragged gauge")
+        x, y = self.moved()
         self.popup()
         harness.xdotool(self.display, "key", "e")  # 終了(&E)
         self.assertEqual(self.program.wait(timeout=15), 0, self.program.log_text())
-        self.assertEqual(harness.setting(self.session.folder, "X"), str((POSITION[0] + 90) * 15))
-        self.assertEqual(harness.setting(self.session.folder, "Y"), str((POSITION[1] + 40) * 15))
+        self.assertEqual(harness.setting(self.session.folder, "X"), str(x * 15))
+        self.assertEqual(harness.setting(self.session.folder, "Y"), str(y * 15))
 
 
 class Pointer(WindowsGauge):
     def test_the_edges_hide_and_show_the_gauge(self):
-        for edge in ((0, 400), (1023, 400), (512, 0), (512, 767)):
+        width, height = screen_size(self.display)
+        middle = (width // 2, height // 2)
+        for edge in ((0, middle[1]), (width - 1, middle[1]), (middle[0], 0), (middle[0], height - 1)):
             with self.subTest(edge=edge):
-                harness.move_pointer(self.display, 512, 384)
+                harness.move_pointer(self.display, *middle)
                 time.sleep(SETTLE)
                 harness.move_pointer(self.display, *edge)
                 harness.wait_until(lambda: not harness.visible_windows(self.display, classname=CLASS),
                                    timeout=5, what="the gauge hidden")
-                harness.move_pointer(self.display, 512, 384)
+                harness.move_pointer(self.display, *middle)
                 time.sleep(SETTLE)
                 harness.move_pointer(self.display, *edge)
                 harness.wait_until(lambda: harness.visible_windows(self.display, classname=CLASS) == [self.window],
@@ -135,17 +165,32 @@ class Pointer(WindowsGauge):
                            what="the About box closed")
         self.assertTrue(self.program.running())
 
-    def test_log_off_answered_no_does_nothing(self):
+    def test_log_off_and_shut_down_answered_no_do_nothing(self):
         before = self.session.folder.read_text("Kalupa.ini")
-        self.popup()
-        harness.xdotool(self.display, "key", "l")  # ﾛｸﾞｵﾌ(&L)...
-        question = harness.wait_for_window(self.display, name="Windows のログオフ", timeout=10)
-        harness.xdotool(self.display, "key", "--window", question, "n")  # &No
-        harness.wait_until(lambda: not harness.visible_windows(self.display, name="Windows のログオフ"),
-                           timeout=5, what="the question answered")
-        time.sleep(SETTLE)
-        self.assertTrue(self.program.running(), self.program.log_text())
-        self.assertEqual(self.session.folder.read_text("Kalupa.ini"), before)
+        for access_key, title in (("l", "Windows のログオフ"), ("u", "Windows の終了")):
+            with self.subTest(title=title):
+                self.ask(access_key, title, "n")
+                harness.wait_until(lambda: not harness.visible_windows(self.display, name=title), timeout=5,
+                                   what="the question answered")
+                time.sleep(SETTLE)
+                self.assertTrue(self.program.running(), self.program.log_text())
+                self.assertEqual(self.session.folder.read_text("Kalupa.ini"), before)
+
+    def test_shut_down_answered_yes_saves_the_place_and_ends_the_session(self):
+        x, y = self.moved()
+        self.ask("u", "Windows の終了", "y")
+        self.program.wait(timeout=30)
+        self.assertEqual((harness.setting(self.session.folder, "X"), harness.setting(self.session.folder, "Y")),
+                         (str(x * 15), str(y * 15)))
+
+    def test_log_off_answered_yes_ends_the_session_which_saves_the_place(self):
+        # The log-off command itself saves nothing; the end of the session
+        # unloads the gauge, and that saves its place.
+        x, y = self.moved()
+        self.ask("l", "Windows のログオフ", "y")
+        self.program.wait(timeout=30)
+        self.assertEqual((harness.setting(self.session.folder, "X"), harness.setting(self.session.folder, "Y")),
+                         (str(x * 15), str(y * 15)))
 
 
 class Skins(WindowsGauge):
