@@ -16,6 +16,9 @@ ExitWindowsEx ends the Windows session of that prefix only: every program
 of the prefix gets the session's end and is ended, nothing outside it."""
 
 import os
+import re
+import subprocess
+import sys
 import time
 import unittest
 
@@ -191,6 +194,46 @@ class Pointer(WindowsGauge):
         self.program.wait(timeout=30)
         self.assertEqual((harness.setting(self.session.folder, "X"), harness.setting(self.session.folder, "Y")),
                          (str(x * 15), str(y * 15)))
+
+
+class Tick(WindowsGauge):
+    """How often the Windows build ticks under Wine: Wine's relay trace of the
+    one call the tick makes once, GetCursorPos of the edge check, with Wine's
+    time stamps. The rate is printed as a figure; Wine's own cost hides the
+    program's, so no rate is required of it."""
+
+    def setUp(self):
+        self.wine("reg", "add", r"HKCU\Software\Wine\Debug", "/v", "RelayInclude", "/t", "REG_SZ", "/d",
+                  "user32.GetCursorPos", "/f")
+        self.addCleanup(self.wine, "reg", "delete", r"HKCU\Software\Wine\Debug", "/v", "RelayInclude", "/f")
+        super().setUp()
+
+    def wine(self, *arguments):
+        subprocess.run(["wine", *arguments], env={**os.environ, **wine_environment()}, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60, check=True)
+
+    def start(self):
+        return self.session.start(prefix=("wine",),
+                                  extra_environment={**self.environment, "WINEDEBUG": "+timestamp,+relay"})
+
+    def test_the_edge_check_runs_at_every_tick_shown_or_hidden(self):
+        def stamps():
+            return [float(stamp) for stamp in
+                    re.findall(r"^([0-9]+\.[0-9]+):.*Call user32\.GetCursorPos", self.program.log_text(), re.M)]
+
+        def rate_over(seconds):
+            start = len(stamps())
+            time.sleep(seconds)
+            measured = stamps()[max(start - 1, 0):]
+            self.assertGreater(len(measured), 10, "the tick looks at the pointer again and again")
+            return (len(measured) - 1) / (measured[-1] - measured[0])
+
+        shown = rate_over(3)
+        harness.move_pointer(self.display, 0, 100)  # an edge: the gauge hides and goes on ticking
+        harness.wait_until(lambda: not harness.visible_windows(self.display, classname=CLASS), timeout=5,
+                           what="the gauge hidden")
+        hidden = rate_over(3)
+        sys.stderr.write("\nTicks per second of kalupa.exe under Wine: %.1f shown, %.1f hidden\n" % (shown, hidden))
 
 
 class Skins(WindowsGauge):
