@@ -36,6 +36,9 @@ kalupa_start_wine() {
     *) echo "A Wine prefix for the tests lives under $KALUPA_ROOT/build, not at $prefix" >&2; return 1 ;;
   esac
   kalupa_wine_environment "$prefix"
+  # A server left running in the old prefix would go on serving it after the
+  # folder is made anew; it ends with the programs of that prefix first.
+  if [ -d "$prefix" ]; then wineserver -k >/dev/null 2>&1 || true; fi
   rm -rf "$prefix"
   mkdir -p "$prefix"
   wineserver -f -p >/dev/null 2>&1 &
