@@ -57,8 +57,9 @@ std::unique_ptr<Window> Win32Toolkit::CreateWindow(const WindowStyle& style) {
 }
 
 int Win32Toolkit::MsgBox(std::string_view text, int style, std::string_view title) {
-    // The box stays above the gauge, which stays above everything else.
-    return MessageBoxW(nullptr, Utf16FromUtf8(text).c_str(), Utf16FromUtf8(title).c_str(),
+    // The box is modal to the window the question came from, and stays above
+    // the gauge, which stays above everything else.
+    return MessageBoxW(GetActiveWindow(), Utf16FromUtf8(text).c_str(), Utf16FromUtf8(title).c_str(),
                        static_cast<UINT>(style) | MB_TOPMOST | MB_SETFOREGROUND);
 }
 

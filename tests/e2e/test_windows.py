@@ -61,7 +61,9 @@ class WindowsGauge(unittest.TestCase):
         self.display = self.session.display
         self.session.folder.write_text("Kalupa.ini", SETTINGS)
         self.program = self.start()
-        self.window = harness.wait_for_window(self.display, classname=CLASS)
+        # The first Windows program after the prefix's programs ended (a test
+        # of log off or shut down) waits for the prefix's desktop.
+        self.window = harness.wait_for_window(self.display, classname=CLASS, timeout=30)
         harness.wait_until(lambda: self.position() == POSITION, timeout=10, what="the gauge at its saved place")
 
     def start(self):
@@ -109,11 +111,13 @@ class Window(WindowsGauge):
         self.assertIn("_NET_WM_STATE_SKIP_TASKBAR",
                       harness.window_property(self.display, self.window, "_NET_WM_STATE"))
         # Wine's GetGuiResources counts nothing, so System, GDI and USER are
-        # 100 percent free: bars of 100 pixels. Memory is some share.
-        image = self.image()
-        for row, top in enumerate(BAR_TOPS[:3]):
-            self.assertEqual(harness.bar_length_bounds(image, 4, top), (100, 100), "row %d" % row)
-        shortest, longest = harness.bar_length_bounds(image, 4, BAR_TOPS[3])
+        # 100 percent free: bars of 100 pixels, once the first ticks are
+        # drawn. Memory is some share.
+        def full_bars():
+            image = self.image()
+            return [harness.bar_length_bounds(image, 4, top) for top in BAR_TOPS[:3]] == [(100, 100)] * 3
+        harness.wait_until(full_bars, timeout=5, what="three full bars")
+        shortest, longest = harness.bar_length_bounds(self.image(), 4, BAR_TOPS[3])
         self.assertGreater(longest, 0)
         self.assertLessEqual(shortest, 100)
 
@@ -179,10 +183,17 @@ class Pointer(WindowsGauge):
                 self.assertTrue(self.program.running(), self.program.log_text())
                 self.assertEqual(self.session.folder.read_text("Kalupa.ini"), before)
 
+    def end_of_session(self):
+        """Waits for the gauge to end with the prefix's session, and starts
+        the prefix's services again for the tests that follow."""
+        self.program.wait(timeout=30)
+        subprocess.run(["wine", "wineboot"], env={**os.environ, **self.environment}, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+
     def test_shut_down_answered_yes_saves_the_place_and_ends_the_session(self):
         x, y = self.moved()
         self.ask("u", "Windows の終了", "y")
-        self.program.wait(timeout=30)
+        self.end_of_session()
         self.assertEqual((harness.setting(self.session.folder, "X"), harness.setting(self.session.folder, "Y")),
                          (str(x * 15), str(y * 15)))
 
@@ -191,7 +202,7 @@ class Pointer(WindowsGauge):
         # unloads the gauge, and that saves its place.
         x, y = self.moved()
         self.ask("l", "Windows のログオフ", "y")
-        self.program.wait(timeout=30)
+        self.end_of_session()
         self.assertEqual((harness.setting(self.session.folder, "X"), harness.setting(self.session.folder, "Y")),
                          (str(x * 15), str(y * 15)))
 
