@@ -184,7 +184,8 @@ private:
     WindowStyle style_;
     std::unique_ptr<WindowSurface> surface_;
     bool loaded_ = true;
-    // Whether the window is shown, as the program last asked; read on any thread.
+    // Whether the window is shown, as the program last asked; the clock
+    // thread reads it under the handler lock.
     bool visible_ = false;
     int contentWidth_ = 0;
     // The frame's size in device pixels when it matches the window.
