@@ -262,5 +262,67 @@ class Skins(WindowsGauge):
         self.assertEqual(self.position(), POSITION, "a double-click does not move the gauge")
 
 
+class AnsiNames(WindowsGauge):
+    """A skin whose name is not ASCII: Kalupa.ini holds it in the ANSI code
+    page of Wine's default Western locale, Windows-1252, as the profile
+    functions of Windows write it; the next start reads it back and shows it."""
+
+    def setUp(self):
+        super().setUp()
+        self.picture = self.session.folder.path("caf\u00e9.bmp")
+        with open(os.path.join(harness.options.skins, "aurora.bmp"), "rb") as source, \
+                open(self.picture, "wb") as copy:
+            copy.write(source.read())
+
+    def settings_bytes(self):
+        with open(self.session.folder.path("Kalupa.ini"), "rb") as source:
+            return source.read()
+
+    def test_the_name_is_kept_in_the_ansi_code_page_and_read_back(self):
+        harness.double_click(self.display, *self.on_screen(ON_WINDOW))
+        harness.wait_until(lambda: b"Wall=caf\xe9.bmp" in self.settings_bytes(), timeout=5,
+                           what="Wall=caf\\xe9.bmp in Kalupa.ini")
+        self.assertNotIn("caf\u00e9".encode("utf-8"), self.settings_bytes())
+        self.program.stop()
+        harness.wait_until(lambda: not harness.visible_windows(self.display, classname=CLASS), timeout=10,
+                           what="the first copy gone")
+        self.program = self.start()
+        self.window = harness.wait_for_window(self.display, classname=CLASS, timeout=30)
+        expected = harness.Image.from_file(self.picture)
+        harness.wait_until(lambda: self.image().pixel(1, 27) == expected.pixel(1, 27), timeout=5,
+                           what="the remembered skin drawn")
+
+
+class BadFiles(WindowsGauge):
+    """Files that are not what their names say never keep the gauge from
+    starting: a skin that is no picture, one whose header claims more pixels
+    than a skin has, and a settings file of junk."""
+
+    def test_the_gauge_starts_over_files_that_are_not_skins(self):
+        header = bytearray(54)
+        header[0:2] = b"BM"
+        for offset, value in ((10, 54), (14, 40), (18, 30000), (22, 30000)):
+            header[offset:offset + 4] = value.to_bytes(4, "little")
+        header[26] = 1
+        header[28] = 24
+        cases = (("junk.jpg", b"this is not a picture"), ("huge.bmp", bytes(header)))
+        for name, content in cases:
+            with self.subTest(name=name):
+                self.program.stop()
+                with open(self.session.folder.path(name), "wb") as output:
+                    output.write(content)
+                self.session.folder.write_text("Kalupa.ini", "[Kalupa]\r\nX=3000\r\nY=4500\r\nWall=%s\r\n" % name)
+                self.program = self.start()
+                self.window = harness.wait_for_window(self.display, classname=CLASS, timeout=30)
+                harness.wait_until(lambda: self.image().pixel(1, 27) == harness.WHITE, timeout=5,
+                                   what="the plain white gauge")
+                self.assertTrue(self.program.running(), self.program.log_text())
+        self.program.stop()
+        self.session.folder.write_text("Kalupa.ini", "\x00\xff[[[=\r\nX=\xff\r\n")
+        self.program = self.start()
+        self.window = harness.wait_for_window(self.display, classname=CLASS, timeout=30)
+        self.assertTrue(self.program.running(), self.program.log_text())
+
+
 if __name__ == "__main__":
     harness.main()
