@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     kalupa::QtToolkit toolkit(argc, argv);
+    toolkit.WriteFramesOn(xConnection.get());
     kalupa::LinuxResources resources(xConnection.get());
     kalupa::ProfileFiles profiles;
     kalupa::QtDisplay display(xConnection);

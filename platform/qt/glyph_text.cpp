@@ -37,15 +37,15 @@ inline void Blend(quint32& pixel, quint32 color, quint32 coverage) {
 
 }  // namespace
 
-GlyphText::GlyphText(const QFont& font) : font_(font), rawFont_(QRawFont::fromFont(font)) {}
+GlyphText::GlyphText(const QFont& font)
+    : font_(font), rawFont_(QRawFont::fromFont(font)), validFont_(rawFont_.isValid()) {}
 
-bool GlyphText::GlyphFor(QChar character, Glyph& glyph, bool mayRender) {
-    const char16_t code = character.unicode();
-    if (code >= 128 || kCharacters.find(static_cast<char>(code)) == std::string_view::npos) return false;
-    Glyph& known = glyphs_[code - 32];
+bool GlyphText::GlyphFor(char character, Glyph& glyph, bool mayRender) {
+    if (kCharacters.find(character) == std::string_view::npos) return false;
+    Glyph& known = glyphs_[static_cast<unsigned char>(character) - 32];
     if (known.index == 0) {
         if (!mayRender) return false;
-        QList<quint32> indexes = rawFont_.glyphIndexesForString(QString(character));
+        QList<quint32> indexes = rawFont_.glyphIndexesForString(QString(QChar::fromLatin1(character)));
         if (indexes.size() != 1 || indexes[0] == 0) return false;
         QList<QPointF> advances = rawFont_.advancesForGlyphIndexes(indexes);
         if (advances.size() != 1) return false;
@@ -101,21 +101,22 @@ const GlyphText::Stamp* GlyphText::StampFor(const QImage& frame, const QRect& bo
     return &stamps_.emplace(StampKey{index, penX, scale}, std::move(stamp)).first->second;
 }
 
-bool GlyphText::Draw(QImage& frame, const QRect& box, bool alignRight, const QString& text, QRgb color,
+bool GlyphText::Draw(QImage& frame, const QRect& box, bool alignRight, std::string_view text, QRgb color,
                      bool mayRender) {
     const qreal ratio = frame.devicePixelRatio();
-    if (frame.format() != QImage::Format_RGB32 || ratio != std::floor(ratio) || text.isEmpty() ||
-        text.size() > 32 || !rawFont_.isValid())
+    if (frame.format() != QImage::Format_RGB32 || ratio != std::floor(ratio) || text.empty() ||
+        text.size() > kLongest || !validFont_)
         return false;
-    std::array<Glyph, 32> glyphs;
+    std::array<Glyph, kLongest> glyphs;
     qreal naturalWidth = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
         if (!GlyphFor(text[i], glyphs[i], mayRender)) return false;
         naturalWidth += glyphs[i].advance;
     }
     if (ratio != stampRatio_ || box != stampBox_) {
         if (!mayRender) return false;
         stamps_.clear();
+        placed_ = {};
         stampRatio_ = ratio;
         stampBox_ = box;
     }
@@ -129,18 +130,27 @@ bool GlyphText::Draw(QImage& frame, const QRect& box, bool alignRight, const QSt
         scale = static_cast<qreal>(box.width()) / textWidth;
         penX = alignRight ? textWidth - naturalWidth : 0.0;
     }
-    std::array<const Stamp*, 32> stamps;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        stamps[i] = StampFor(frame, box, glyphs[i].index, penX, scale, mayRender);
-        if (!stamps[i] || !stamps[i]->gray) return false;
+    std::array<const Stamp*, kLongest> stamps;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const StampKey key{glyphs[i].index, penX, scale};
+        Placed& placed = placed_[i];
+        if (!placed.stamp || placed.key != key) {
+            const Stamp* stamp = StampFor(frame, box, glyphs[i].index, penX, scale, mayRender);
+            if (!stamp) return false;
+            placed = {key, stamp};
+        }
+        stamps[i] = placed.stamp;
+        if (!stamps[i]->gray) return false;
         penX += glyphs[i].advance;
     }
     const quint32 ink = color | 0xFF000000;
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    uchar* const pixels = frame.bits();
+    const qsizetype stride = frame.bytesPerLine();
+    for (std::size_t i = 0; i < text.size(); ++i) {
         const Stamp& stamp = *stamps[i];
         const std::uint8_t* coverage = stamp.coverage.data();
         for (int y = stamp.rect.top(); y <= stamp.rect.bottom(); ++y) {
-            auto* row = reinterpret_cast<quint32*>(frame.scanLine(y));
+            auto* row = reinterpret_cast<quint32*>(pixels + y * stride);
             for (int x = stamp.rect.left(); x <= stamp.rect.right(); ++x, ++coverage)
                 if (*coverage != 0) Blend(row[x], ink, *coverage);
         }

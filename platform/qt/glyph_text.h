@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -30,7 +31,12 @@ public:
     // where it cannot be drawn this way, or, unless mayRender, where a glyph
     // at its place would first have to be rendered by Qt (only the
     // user-interface thread uses Qt's painter and fonts).
-    bool Draw(QImage& frame, const QRect& box, bool alignRight, const QString& text, QRgb color, bool mayRender);
+    // The text is UTF-8; anything but the value texts' characters is left
+    // to the painter.
+    bool Draw(QImage& frame, const QRect& box, bool alignRight, std::string_view text, QRgb color, bool mayRender);
+
+    // The longest text drawn this way.
+    static constexpr std::size_t kLongest = 32;
 
 private:
     struct Glyph {
@@ -45,16 +51,24 @@ private:
     };
     using StampKey = std::tuple<quint32, qreal, qreal>;
 
-    bool GlyphFor(QChar character, Glyph& glyph, bool mayRender);
+    bool GlyphFor(char character, Glyph& glyph, bool mayRender);
     // Null where the stamp is not there yet and may not be rendered.
     const Stamp* StampFor(const QImage& frame, const QRect& box, quint32 index, qreal penX, qreal scale,
                           bool mayRender);
 
     QFont font_;
     QRawFont rawFont_;
+    bool validFont_;
     // By character, from the space on; index 0 where there is none yet.
     std::array<Glyph, 96> glyphs_{};
     std::map<StampKey, Stamp> stamps_;
+    // The stamp each character place used last time: a text that changes
+    // in its last digits finds the others here without a search.
+    struct Placed {
+        StampKey key;
+        const Stamp* stamp = nullptr;
+    };
+    std::array<Placed, kLongest> placed_{};
     // The stamps are for this box at this scale.
     qreal stampRatio_ = 0;
     QRect stampBox_;

@@ -203,6 +203,12 @@ xcb_connection_t* QtToolkit::XcbConnection() const {
     return x11 ? x11->connection() : nullptr;
 }
 
+xcb_connection_t* QtToolkit::FrameConnection() const {
+    xcb_connection_t* toolkit = XcbConnection();
+    if (!toolkit) return nullptr;
+    return frameConnection_ ? frameConnection_ : toolkit;
+}
+
 void QtToolkit::Unregister(QtWindow* window) { std::erase(windows_, window); }
 
 void QtToolkit::EndIfNoWindowIsLoaded() {

@@ -44,6 +44,12 @@ public:
     bool Ended() const { return ended_; }
     // The display connection, or null on a platform without X.
     xcb_connection_t* XcbConnection() const;
+    // Windows write their pixels on this connection to the same X server
+    // (the program's own, which also carries the ticks' questions, so that a
+    // tick's drawing and questions leave in one write); Qt's by default.
+    // Null on a platform without X.
+    void WriteFramesOn(xcb_connection_t* connection) { frameConnection_ = connection; }
+    xcb_connection_t* FrameConnection() const;
 
     // Keeps the ticks of clock timers apart from the event handlers.
     HandlerLock& Lock() { return handlerLock_; }
@@ -65,6 +71,7 @@ private:
     std::unique_ptr<InstanceLock> lock_;
     std::unique_ptr<QSocketNotifier> signalNotifier_;
     bool ended_ = false;
+    xcb_connection_t* frameConnection_ = nullptr;
 };
 
 }  // namespace kalupa

@@ -74,7 +74,6 @@ QtLabel::QtLabel(QtWindow& window, int index, const LabelStyle& style)
       index_(index),
       style_(style),
       caption_(style.caption),
-      text_(QString::fromStdString(style.caption)),
       foreColor_(style.foreColor),
       font_(ToQFont(style.font)),
       glyphText_(font_) {}
@@ -82,7 +81,6 @@ QtLabel::QtLabel(QtWindow& window, int index, const LabelStyle& style)
 void QtLabel::SetCaption(std::string_view caption) {
     if (caption == caption_) return;
     caption_.assign(caption);
-    text_ = QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
     window_.InvalidateText(*this);
 }
 
@@ -105,26 +103,28 @@ bool QtLabel::DrawQuickly(QImage& frame, bool mayPaint) {
         plate_ = plate_.copy(device);
         plateValid_ = true;
     }
+    uchar* const pixels = frame.bits() + device.top() * frame.bytesPerLine() + device.left() * 4;
     for (int y = 0; y < device.height(); ++y) {
-        std::memcpy(frame.scanLine(device.top() + y) + device.left() * 4, plate_.constScanLine(y),
+        std::memcpy(pixels + y * frame.bytesPerLine(), plate_.constScanLine(y),
                     static_cast<std::size_t>(device.width()) * 4);
     }
-    if (text_.isEmpty()) return true;
-    return glyphText_.Draw(frame, box, style_.alignment == Alignment::Right, text_, ToQColor(foreColor_).rgb(),
+    if (caption_.empty()) return true;
+    return glyphText_.Draw(frame, box, style_.alignment == Alignment::Right, caption_, ToQColor(foreColor_).rgb(),
                            mayPaint);
 }
 
 void QtLabel::Paint(QPainter& painter, const QColor& background) const {
     QRect box = ToQRect(style_.box);
     if (!style_.transparent) painter.fillRect(box, background);
-    if (text_.isEmpty()) return;
+    if (caption_.empty()) return;
+    const QString text = QString::fromStdString(caption_);
     painter.setFont(font_);
     painter.setPen(ToQColor(foreColor_));
     int flags = Qt::AlignTop | Qt::TextSingleLine |
                 (style_.alignment == Alignment::Right ? Qt::AlignRight : Qt::AlignLeft);
-    int textWidth = painter.fontMetrics().horizontalAdvance(text_);
+    int textWidth = painter.fontMetrics().horizontalAdvance(text);
     if (textWidth <= box.width()) {
-        painter.drawText(box, flags, text_);
+        painter.drawText(box, flags, text);
         return;
     }
     // A text wider than its box is drawn condensed to fit, so that it stays
@@ -132,7 +132,7 @@ void QtLabel::Paint(QPainter& painter, const QColor& background) const {
     painter.save();
     painter.translate(box.left(), box.top());
     painter.scale(static_cast<double>(box.width()) / textWidth, 1.0);
-    painter.drawText(QRect(0, 0, textWidth, box.height()), flags, text_);
+    painter.drawText(QRect(0, 0, textWidth, box.height()), flags, text);
     painter.restore();
 }
 
@@ -191,10 +191,20 @@ bool WindowSurface::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
+QPaintEngine* WindowSurface::paintEngine() const {
+    // A window the program writes itself has nothing for Qt to paint with.
+    return owner_.PaintsDirectly() ? nullptr : QWidget::paintEngine();
+}
+
 void WindowSurface::paintEvent(QPaintEvent* event) {
     if (owner_.frame_.Prepare(size(), devicePixelRatioF())) owner_.InvalidateAll();
     owner_.RenderFrame();
     owner_.deviceSize_ = owner_.frame_.Image().size();
+    if (owner_.PaintsDirectly()) {
+        for (const QRect& box : event->region()) owner_.WriteBox(box);
+        owner_.writer_->Flush();
+        return;
+    }
     QPainter painter(this);
     // Device pixels one for one: the frame is drawn at the window's scale.
     painter.setClipRegion(event->region());
@@ -272,7 +282,9 @@ QtWindow::QtWindow(QtToolkit& toolkit, const WindowStyle& style)
       style_(style),
       surface_(std::make_unique<WindowSurface>(*this, FlagsFor(style))),
       frame_([this](QPainter& painter, const QRegion& clip) { PaintContents(painter, clip); }) {
-    if (xcb_connection_t* connection = toolkit_.XcbConnection()) writer_ = std::make_unique<XImageWriter>(connection);
+    if (xcb_connection_t* connection = toolkit_.FrameConnection()) {
+        writer_ = std::make_unique<XImageWriter>(connection, connection != toolkit_.XcbConnection());
+    }
     surface_->setWindowTitle(QString::fromStdString(style.caption));
     QPalette palette = surface_->palette();
     palette.setColor(QPalette::Window, ToQColor(style.backColor));
@@ -330,7 +342,34 @@ void QtWindow::FollowNativeWindow() {
     deviceSize_ = QSize();
     surface_->WatchNativeWindow();
     if (writer_) writer_->SetWindow(static_cast<std::uint32_t>(surface_->internalWinId()));
+    ChoosePainting();
     surface_->update();
+}
+
+bool QtWindow::PaintsDirectly() const {
+    // Child widgets (the About box's button) are Qt's to paint, and so is
+    // the window around them.
+    return writer_ && writer_->CanWrite() && buttons_.empty();
+}
+
+void QtWindow::ChoosePainting() {
+    // Painting on screen with no paint engine, Qt leaves the window's pixels
+    // to the paint handler: Qt's connection draws nothing into it.
+    surface_->setAttribute(Qt::WA_PaintOnScreen, PaintsDirectly());
+}
+
+void QtWindow::WriteBox(const QRect& box) {
+    // A box in logical pixels covers these device pixels at any scale.
+    const QImage& image = frame_.Image();
+    const qreal ratio = image.devicePixelRatio();
+    const QRect device = QRect(QPoint(static_cast<int>(std::floor(box.left() * ratio)),
+                                      static_cast<int>(std::floor(box.top() * ratio))),
+                               QPoint(static_cast<int>(std::ceil((box.right() + 1) * ratio)) - 1,
+                                      static_cast<int>(std::ceil((box.bottom() + 1) * ratio)) - 1))
+                             .intersected(image.rect());
+    if (device.isEmpty()) return;
+    writer_->Write(image.constScanLine(device.top()) + device.left() * 4, static_cast<int>(image.bytesPerLine()),
+                   device.left(), device.top(), device.width(), device.height());
 }
 
 void QtWindow::Invalidate(const QRect& box) {
@@ -417,30 +456,25 @@ void QtWindow::PresentTick() {
     // Qt's drawing machinery, not even while the program is ending.
     QImage& image = frame_.Image();
     const qreal ratio = image.devicePixelRatio();
-    const bool direct = visible_ && writer_ && writer_->CanWrite() && !image.isNull() && image.size() == deviceSize_ &&
-                        ratio == std::floor(ratio);
+    const bool direct =
+        visible_ && PaintsDirectly() && !image.isNull() && image.size() == deviceSize_ && ratio == std::floor(ratio);
     const QRegion& painterWork = frame_.Invalid();
     QRegion left = painterWork;
-    bool wrote = false;
     for (auto changed = changedTexts_.begin(); changed != changedTexts_.end();) {
         QtLabel& label = **changed;
         const QRect box = ToQRect(label.Box());
         const QRect near = box.adjusted(-kInkMargin, -kInkMargin, kInkMargin, kInkMargin);
         if (direct && label.DrawsQuickly() && OnTop(label) && !painterWork.intersects(near) &&
             label.DrawQuickly(image, false)) {
-            const QRect device = QRect(box.topLeft() * static_cast<int>(ratio), box.size() * static_cast<int>(ratio))
-                                     .intersected(image.rect());
-            writer_->Write(image.constScanLine(device.top()) + device.left() * 4,
-                           static_cast<int>(image.bytesPerLine()), device.left(), device.top(), device.width(),
-                           device.height());
-            wrote = true;
+            WriteBox(box);
             changed = changedTexts_.erase(changed);
         } else {
             left += box;
             ++changed;
         }
     }
-    if (wrote) writer_->Flush();
+    // The tick's questions go out in the same write as its drawing.
+    if (writer_) writer_->Flush();
     // A hidden window is painted whole when it is shown again.
     if (left.isEmpty() || !visible_) return;
     QMetaObject::invokeMethod(surface_.get(), [this, left] { surface_->update(left); }, Qt::QueuedConnection);
@@ -574,6 +608,7 @@ Shape& QtWindow::AddShape(int, const ShapeStyle& style) {
 
 Button& QtWindow::AddButton(const ButtonStyle& style) {
     buttons_.push_back(std::make_unique<QtButton>(*surface_, style));
+    ChoosePainting();
     return *buttons_.back();
 }
 

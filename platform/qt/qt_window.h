@@ -54,7 +54,6 @@ private:
     int index_;
     LabelStyle style_;
     std::string caption_;
-    QString text_;
     Color foreColor_;
     QFont font_;
     GlyphText glyphText_;
@@ -87,6 +86,8 @@ public:
     WindowSurface(QtWindow& owner, Qt::WindowFlags flags);
     // Watches the native window behind the surface, whichever it is now, for exposes.
     void WatchNativeWindow();
+
+    QPaintEngine* paintEngine() const override;
 
 protected:
     bool event(QEvent* event) override;
@@ -174,6 +175,13 @@ private:
     void OnUserInterfaceThread(Action action);
     // The X window behind the surface, once it has one, and the frame's size to match.
     void FollowNativeWindow();
+    // Whether the window's pixels are written from its frame by the program
+    // (on the frame connection, the one connection that draws the window)
+    // rather than painted by Qt; ChoosePainting tells Qt which.
+    bool PaintsDirectly() const;
+    void ChoosePainting();
+    // Queues a box of the frame, in logical pixels, to be written to the window.
+    void WriteBox(const QRect& box);
     void EnsureCreated();
     // Before each showing: no taskbar button, no place in pagers.
     void KeepOffTaskbar();

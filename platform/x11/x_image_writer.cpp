@@ -92,7 +92,11 @@ void XImageWriter::Write(const std::uint8_t* firstPixel, int stride, int left, i
 }
 
 void XImageWriter::Flush() {
-    if (connection_) xcb_flush(connection_);
+    if (!connection_) return;
+    xcb_flush(connection_);
+    if (!ownsEvents_) return;
+    // Only what has already been read is looked at: no system call.
+    while (xcb_generic_event_t* unasked = xcb_poll_for_queued_event(connection_)) std::free(unasked);
 }
 
 }  // namespace kalupa

@@ -8,13 +8,15 @@ struct xcb_connection_t;
 namespace kalupa {
 
 // Writes boxes of a picture held in memory straight into a window, as
-// PutImage requests on the given connection. The pixels are 32 bits each,
+// PutImage requests on the given connection, which is the one connection
+// that draws the window (so nothing drawn arrives out of order). The pixels are 32 bits each,
 // 0xffRRGGBB in the machine's byte order, which is what an X server with a
 // 24-bit TrueColor visual and 32 bits per pixel takes as it is; on any other
 // window CanWrite is false.
 class XImageWriter {
 public:
-    explicit XImageWriter(xcb_connection_t* connection) : connection_(connection) {}
+    // ownsEvents: nothing else reads the connection's events, so Flush may drop them.
+    XImageWriter(xcb_connection_t* connection, bool ownsEvents) : connection_(connection), ownsEvents_(ownsEvents) {}
     ~XImageWriter();
     XImageWriter(const XImageWriter&) = delete;
     XImageWriter& operator=(const XImageWriter&) = delete;
@@ -27,12 +29,17 @@ public:
     // Queues the box at left, top of width × height pixels, taken from rows
     // of stride bytes starting at its first pixel. Sent with the next Flush.
     void Write(const std::uint8_t* firstPixel, int stride, int left, int top, int width, int height);
+    // Sends what the connection has queued, the writes and any questions, in
+    // one write; on a connection whose events are its own, drops what the
+    // server sent that nobody asked for (the error of a write to a window
+    // that has just gone, a keyboard mapping notice).
     void Flush();
 
 private:
     void Forget();
 
     xcb_connection_t* connection_;
+    bool ownsEvents_;
     std::uint32_t window_ = 0;
     std::uint32_t gc_ = 0;
     std::uint8_t depth_ = 0;

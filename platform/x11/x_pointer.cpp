@@ -18,8 +18,6 @@ bool XPointer::Read(Point& position) {
     if (!connection_) return false;
     auto* reply = static_cast<xcb_query_pointer_reply_t*>(
         question_.Ask(connection_, [this] { return xcb_query_pointer(connection_, root_).sequence; }));
-    // One write a tick sends the pointer's question and every other one the tick queued.
-    xcb_flush(connection_);
     if (!reply) return false;
     position = {reply->root_x, reply->root_y};
     std::free(reply);

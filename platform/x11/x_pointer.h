@@ -20,8 +20,9 @@ public:
 
     // False without a connection to the X server.
     bool Available() const { return connection_ != nullptr; }
-    // Each reading flushes the connection, sending every question the tick
-    // has queued in one write. False when the server gave no answer.
+    // The next question goes out with the connection's next flush, which
+    // the tick's end makes (see XImageWriter::Flush). False when the server
+    // gave no answer.
     bool Read(Point& position);
 
 private:

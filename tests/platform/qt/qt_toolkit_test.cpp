@@ -277,7 +277,7 @@ TEST(QtFrames, GlyphTextMatchesThePainterForEveryPair) {
                 for (QRect box : {QRect(48, 39, 59, 17), QRect(82, 12, 25, 17)}) {
                     for (bool right : {true, false}) {
                         QImage quick = background;
-                        ASSERT_TRUE(glyphs.Draw(quick, box, right, text, qRgb(200, 30, 90), true)) << text.toStdString();
+                        ASSERT_TRUE(glyphs.Draw(quick, box, right, text.toStdString(), qRgb(200, 30, 90), true)) << text.toStdString();
                         QtWindow reference(*toolkit, WindowStyle{});
                         QImage painted = background;
                         QPainter painter(&painted);
