@@ -16,6 +16,7 @@ ROWS = ("System", "GDI", "USER", "Memory")
 # Columns no caption, value or bar reaches: left of the captions and bars,
 # right of the value boxes.
 MARGIN_COLUMNS = (0, 1, 2, 3, 107, 108, 109, 110)
+MAGENTA = (255, 0, 255)
 
 
 def check_bars(test, session, program, window, client_step=None):
@@ -87,6 +88,26 @@ class LiveGauge(unittest.TestCase):
         if coloured:
             self.fail("%d margin pixels are not white, the first %r; screenshot: %s"
                       % (len(coloured), coloured[0], self.keep_on_failure(image, "background")))
+
+    def test_a_window_laid_over_the_gauge_leaves_nothing_behind(self):
+        # The gauge's window has no background of its own: whatever another
+        # window leaves there stays on the screen until the gauge draws the
+        # uncovered part again.
+        geometry = harness.window_geometry(self.session.display, self.window)
+        cover = self.session.start_helper(
+            ["xlogo", "-bg", "#ff00ff", "-fg", "#ff00ff", "-geometry",
+             "%dx%d+%d+%d" % (geometry.width, geometry.height, geometry.x, geometry.y)])
+        def magenta():
+            data = harness.window_image(self.session.display, self.window).data
+            return sum(tuple(data[i:i + 3]) == MAGENTA for i in range(0, len(data), 3))
+
+        harness.wait_until(lambda: magenta() > WINDOW_WIDTH * WINDOW_HEIGHT // 2,
+                           what="the cover to show over the gauge")
+        harness.stop_process_group(cover)
+        harness.wait_until(lambda: magenta() == 0, what="the gauge to draw itself again where the cover was")
+        image = harness.window_image(self.session.display, self.window)
+        self.assertTrue(all(image.pixel(x, y) == harness.WHITE for x in MARGIN_COLUMNS for y in range(WINDOW_HEIGHT)),
+                        "screenshot: %s" % self.keep_on_failure(image, "uncovered"))
 
 
 class CrowdedDisplay(unittest.TestCase):
