@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The gauge's CPU and memory next to two yardsticks, all running at once on
+# The gauge's CPU and memory next to three yardsticks, all running at once on
 # one private Xvfb: a bare C loop that reads /proc/meminfo twice every 10 ms,
-# and conky refreshing every 10 ms. Two states of the desktop are measured:
+# conky refreshing every 10 ms, and a C loop making the system calls of the
+# gauge's tick and drawing nothing (tick_calls.c), which shows what of the
+# gauge's cost is its own code. Two states of the desktop are measured:
 #
 #   quiet  the real /proc/meminfo: the memory text changes a few times a second;
 #   busy   in a private mount namespace, a copy of /proc/meminfo rewritten every
@@ -40,7 +42,8 @@ gauge="$(cd "$(dirname "$gauge")" && pwd)/$(basename "$gauge")"
 # The busy state runs this script again inside its namespace; the outer run
 # has installed and built what it needs.
 if [ -z "${KALUPA_BENCH_INNER:-}" ]; then
-  kalupa_install_packages conky-std gcc util-linux "${KALUPA_DISPLAY_PACKAGES[@]}" "${KALUPA_FONT_PACKAGES[@]}"
+  kalupa_install_packages conky-std gcc libxcb1-dev libxcb-res0-dev util-linux "${KALUPA_DISPLAY_PACKAGES[@]}" \
+    "${KALUPA_FONT_PACKAGES[@]}"
 fi
 
 work="$(mktemp -d)"
@@ -62,6 +65,7 @@ trap cleanUp EXIT
 
 cc -O2 -Wall -Wextra -o "$work/bare_loop" "$here/bare_loop.c"
 cc -O2 -Wall -Wextra -o "$work/meminfo_writer" "$here/meminfo_writer.c"
+cc -O2 -Wall -Wextra -o "$work/tick_calls" "$here/tick_calls.c" -lxcb -lxcb-res
 
 # Nanoseconds on a CPU of all the threads of a process: the first field of
 # each thread's schedstat. Empty when the process is gone.
@@ -103,12 +107,14 @@ measureState() {
   }
 
   # Each runs in a subshell that execs it, so the process id is its own.
-  local names=(gauge bare conky)
+  local names=(gauge bare conky calls)
   (runClean "$program" "./$(basename "$gauge")") >"$work/gauge.log" 2>&1 &
   pids+=($!)
   (runClean "$work" "$work/bare_loop") >"$work/bare.log" 2>&1 &
   pids+=($!)
   (runClean "$work" conky -c "$here/conky.conf") >"$work/conky.log" 2>&1 &
+  pids+=($!)
+  (runClean "$work" "$work/tick_calls") >"$work/calls.log" 2>&1 &
   pids+=($!)
 
   sleep "$warmUp"
@@ -155,32 +161,40 @@ measureState() {
     return n % 2 ? sorted[(n + 1) / 2] : (sorted[n / 2] + sorted[n / 2 + 1]) / 2
   }
   BEGIN {
-    printf "%8s %9s %9s %9s %13s %13s\n", "window", "gauge %", "bare %", "conky %", "gauge / bare", "gauge / conky"
+    printf "%8s %9s %9s %9s %9s %13s %13s %13s %13s\n", "window", "gauge %", "bare %", "conky %", "calls %",
+      "gauge / bare", "gauge / conky", "calls / bare", "gauge / calls"
   }
   {
-    # Start and finish nanoseconds of gauge, bare and conky.
-    gauge = ($4 - $1) / 1e6; bare = ($5 - $2) / 1e6; conky = ($6 - $3) / 1e6
+    # Start, then finish, nanoseconds of gauge, bare, conky and the tick calls.
+    gauge = ($5 - $1) / 1e6; bare = ($6 - $2) / 1e6; conky = ($7 - $3) / 1e6; calls = ($8 - $4) / 1e6
+    if (bare <= 0) bare = 1e-9
+    if (calls <= 0) calls = 1e-9
     ++count
-    toBare[count] = gauge / (bare > 0 ? bare : 1e-9)
+    toBare[count] = gauge / bare
     toConky[count] = gauge / (conky > 0 ? conky : 1e-9)
+    callsToBare[count] = calls / bare
+    toCalls[count] = gauge / calls
     gaugeShare[count] = gauge / (seconds * 10); bareShare[count] = bare / (seconds * 10)
-    conkyShare[count] = conky / (seconds * 10)
-    printf "%8d %9.2f %9.2f %9.2f %13.2f %13.2f\n", count, gaugeShare[count], bareShare[count], conkyShare[count],
-      toBare[count], toConky[count]
+    conkyShare[count] = conky / (seconds * 10); callsShare[count] = calls / (seconds * 10)
+    printf "%8d %9.2f %9.2f %9.2f %9.2f %13.2f %13.2f %13.2f %13.2f\n", count, gaugeShare[count], bareShare[count],
+      conkyShare[count], callsShare[count], toBare[count], toConky[count], callsToBare[count], toCalls[count]
   }
   END {
     split(residents, rss, " ")
     medianBare = median(toBare, count)
     medianConky = median(toConky, count)
     mib = rss[1] / 1024
-    printf "%8s %9.2f %9.2f %9.2f %13.2f %13.2f\n", "median", median(gaugeShare, count), median(bareShare, count),
-      median(conkyShare, count), medianBare, medianConky
+    printf "%8s %9.2f %9.2f %9.2f %9.2f %13.2f %13.2f %13.2f %13.2f\n", "median", median(gaugeShare, count),
+      median(bareShare, count), median(conkyShare, count), median(callsShare, count), medianBare, medianConky,
+      median(callsToBare, count), median(toCalls, count)
     printf "resident: gauge %.1f MiB, bare %.1f MiB, conky %.1f MiB\n", mib, rss[2] / 1024, rss[3] / 1024
     printf "budget (%s): gauge CPU at most 1.5 x bare     %6.2f x     %s\n", state, medianBare,
       medianBare <= 1.5 ? "PASS" : "OVER"
     printf "budget (%s): gauge CPU at most 1/3 of conky   %6.2f x     %s\n", state, medianConky,
       medianConky <= 1 / 3 ? "PASS" : "OVER"
     printf "budget (%s): gauge RSS at most 30 MiB         %6.1f MiB   %s\n", state, mib, mib <= 30 ? "PASS" : "OVER"
+    printf "(%s) the tick'"'"'s system calls alone cost %.2f x bare; the gauge costs %.2f x them\n", state,
+      median(callsToBare, count), median(toCalls, count)
   }'
   echo
 }
