@@ -2,6 +2,7 @@
 
 #include <QGlyphRun>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -101,11 +102,12 @@ const GlyphText::Stamp* GlyphText::StampFor(const QImage& frame, const QRect& bo
     return &stamps_.emplace(StampKey{index, penX, scale}, std::move(stamp)).first->second;
 }
 
-bool GlyphText::Draw(QImage& frame, const QRect& box, bool alignRight, std::string_view text, QRgb color,
-                     bool mayRender) {
+bool GlyphText::Lay(const QImage& frame, const QRect& box, bool alignRight, std::string_view text,
+                    bool mayRender) {
+    laid_.valid = false;
     const qreal ratio = frame.devicePixelRatio();
-    if (frame.format() != QImage::Format_RGB32 || ratio != std::floor(ratio) || text.empty() ||
-        text.size() > kLongest || !validFont_)
+    if (frame.format() != QImage::Format_RGB32 || ratio != std::floor(ratio) || text.size() > kLongest ||
+        !validFont_)
         return false;
     std::array<Glyph, kLongest> glyphs;
     qreal naturalWidth = 0;
@@ -117,6 +119,7 @@ bool GlyphText::Draw(QImage& frame, const QRect& box, bool alignRight, std::stri
         if (!mayRender) return false;
         stamps_.clear();
         placed_ = {};
+        shown_.valid = false;
         stampRatio_ = ratio;
         stampBox_ = box;
     }
@@ -130,7 +133,6 @@ bool GlyphText::Draw(QImage& frame, const QRect& box, bool alignRight, std::stri
         scale = static_cast<qreal>(box.width()) / textWidth;
         penX = alignRight ? textWidth - naturalWidth : 0.0;
     }
-    std::array<const Stamp*, kLongest> stamps;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const StampKey key{glyphs[i].index, penX, scale};
         Placed& placed = placed_[i];
@@ -139,22 +141,59 @@ bool GlyphText::Draw(QImage& frame, const QRect& box, bool alignRight, std::stri
             if (!stamp) return false;
             placed = {key, stamp};
         }
-        stamps[i] = placed.stamp;
-        if (!stamps[i]->gray) return false;
+        if (!placed.stamp->gray) return false;
+        laid_.stamps[i] = placed.stamp;
         penX += glyphs[i].advance;
     }
+    laid_.count = text.size();
+    laid_.valid = true;
+    return true;
+}
+
+QRect GlyphText::Changed() const {
+    const qreal ratio = stampRatio_;
+    const QRect wholeBox(stampBox_.topLeft() * static_cast<int>(ratio), stampBox_.size() * static_cast<int>(ratio));
+    if (!laid_.valid || !shown_.valid) return wholeBox;
+    // A glyph ends where its stamp ends, so a place whose stamp is the same
+    // shows the same pixels: only the others, old and new, are drawn again.
+    QRect changed;
+    for (std::size_t i = 0; i < std::max(laid_.count, shown_.count); ++i) {
+        const Stamp* now = i < laid_.count ? laid_.stamps[i] : nullptr;
+        const Stamp* before = i < shown_.count ? shown_.stamps[i] : nullptr;
+        if (now == before) continue;
+        if (now) changed |= now->rect;
+        if (before) changed |= before->rect;
+    }
+    return changed;
+}
+
+void GlyphText::DrawLaid(QImage& frame, QRgb color, const QRect& clip) {
+    if (!laid_.valid) return;
     const quint32 ink = color | 0xFF000000;
     uchar* const pixels = frame.bits();
     const qsizetype stride = frame.bytesPerLine();
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const Stamp& stamp = *stamps[i];
-        const std::uint8_t* coverage = stamp.coverage.data();
-        for (int y = stamp.rect.top(); y <= stamp.rect.bottom(); ++y) {
+    for (std::size_t i = 0; i < laid_.count; ++i) {
+        const Stamp& stamp = *laid_.stamps[i];
+        const QRect part = stamp.rect & clip;
+        for (int y = part.top(); y <= part.bottom(); ++y) {
             auto* row = reinterpret_cast<quint32*>(pixels + y * stride);
-            for (int x = stamp.rect.left(); x <= stamp.rect.right(); ++x, ++coverage)
+            const std::uint8_t* coverage = stamp.coverage.data() +
+                                           static_cast<std::ptrdiff_t>(y - stamp.rect.top()) * stamp.rect.width() +
+                                           (part.left() - stamp.rect.left());
+            for (int x = part.left(); x <= part.right(); ++x, ++coverage)
                 if (*coverage != 0) Blend(row[x], ink, *coverage);
         }
     }
+    shown_ = laid_;
+}
+
+bool GlyphText::Draw(QImage& frame, const QRect& box, bool alignRight, std::string_view text, QRgb color,
+                     bool mayRender) {
+    if (text.empty() || !Lay(frame, box, alignRight, text, mayRender)) return false;
+    const qreal ratio = frame.devicePixelRatio();
+    DrawLaid(frame, color, QRect(box.topLeft() * static_cast<int>(ratio), box.size() * static_cast<int>(ratio)));
+    // Nothing says what the frame held before; the next Changed is the whole box.
+    shown_.valid = false;
     return true;
 }
 

@@ -30,10 +30,18 @@ public:
     // whole device pixel ratio), cut at the box. False, with nothing drawn,
     // where it cannot be drawn this way, or, unless mayRender, where a glyph
     // at its place would first have to be rendered by Qt (only the
-    // user-interface thread uses Qt's painter and fonts).
-    // The text is UTF-8; anything but the value texts' characters is left
-    // to the painter.
+    // user-interface thread uses Qt's painter and fonts). The text is UTF-8;
+    // anything but the value texts' characters is left to the painter.
     bool Draw(QImage& frame, const QRect& box, bool alignRight, std::string_view text, QRgb color, bool mayRender);
+
+    // Draw in two steps, for a box redrawn over and over: Lay places the
+    // glyphs (false as Draw), Changed gives the device pixels where the laid
+    // text differs from the one last drawn with DrawLaid, and DrawLaid blends
+    // the laid glyphs into the frame within a clip. The caller knows whether
+    // the box still shows that last drawing (and in the same colour).
+    bool Lay(const QImage& frame, const QRect& box, bool alignRight, std::string_view text, bool mayRender);
+    QRect Changed() const;
+    void DrawLaid(QImage& frame, QRgb color, const QRect& clip);
 
     // The longest text drawn this way.
     static constexpr std::size_t kLongest = 32;
@@ -69,6 +77,14 @@ private:
         const Stamp* stamp = nullptr;
     };
     std::array<Placed, kLongest> placed_{};
+    // The glyphs of a text at their places, as laid and as last drawn.
+    struct Laid {
+        std::array<const Stamp*, kLongest> stamps{};
+        std::size_t count = 0;
+        bool valid = false;
+    };
+    Laid laid_;
+    Laid shown_;
     // The stamps are for this box at this scale.
     qreal stampRatio_ = 0;
     QRect stampBox_;

@@ -90,7 +90,7 @@ void QtLabel::SetForeColor(Color color) {
     window_.InvalidateText(*this);
 }
 
-bool QtLabel::DrawQuickly(QImage& frame, bool mayPaint) {
+bool QtLabel::DrawQuickly(QImage& frame, bool mayPaint, QRect* drawn) {
     if (!quick_ || !style_.transparent) return false;
     const qreal ratio = frame.devicePixelRatio();
     const QRect box = ToQRect(style_.box);
@@ -102,20 +102,31 @@ bool QtLabel::DrawQuickly(QImage& frame, bool mayPaint) {
         window_.PaintWithout(*this, plate_);
         plate_ = plate_.copy(device);
         plateValid_ = true;
+        quickShown_ = false;
     }
-    uchar* const pixels = frame.bits() + device.top() * frame.bytesPerLine() + device.left() * 4;
-    for (int y = 0; y < device.height(); ++y) {
-        std::memcpy(pixels + y * frame.bytesPerLine(), plate_.constScanLine(y),
-                    static_cast<std::size_t>(device.width()) * 4);
+    if (!glyphText_.Lay(frame, box, style_.alignment == Alignment::Right, caption_, mayPaint)) return false;
+    // Where the box still shows the last quick drawing in the same colour,
+    // only the glyphs that changed are drawn again.
+    const QRect changed = quickShown_ && shownColor_ == foreColor_ ? glyphText_.Changed() & device : device;
+    const qsizetype stride = frame.bytesPerLine();
+    uchar* const pixels = frame.bits();
+    for (int y = changed.top(); y <= changed.bottom(); ++y) {
+        std::memcpy(pixels + y * stride + changed.left() * 4,
+                    plate_.constScanLine(y - device.top()) + (changed.left() - device.left()) * 4,
+                    static_cast<std::size_t>(changed.width()) * 4);
     }
-    if (caption_.empty()) return true;
-    return glyphText_.Draw(frame, box, style_.alignment == Alignment::Right, caption_, ToQColor(foreColor_).rgb(),
-                           mayPaint);
+    glyphText_.DrawLaid(frame, ToQColor(foreColor_).rgb(), changed);
+    quickShown_ = true;
+    shownColor_ = foreColor_;
+    if (drawn) *drawn = changed;
+    return true;
 }
 
 void QtLabel::Paint(QPainter& painter, const QColor& background) const {
     QRect box = ToQRect(style_.box);
     if (!style_.transparent) painter.fillRect(box, background);
+    // The box no longer shows the last quick drawing.
+    quickShown_ = false;
     if (caption_.empty()) return;
     const QString text = QString::fromStdString(caption_);
     painter.setFont(font_);
@@ -360,13 +371,16 @@ void QtWindow::ChoosePainting() {
 
 void QtWindow::WriteBox(const QRect& box) {
     // A box in logical pixels covers these device pixels at any scale.
+    const qreal ratio = frame_.Image().devicePixelRatio();
+    WriteDevice(QRect(QPoint(static_cast<int>(std::floor(box.left() * ratio)),
+                             static_cast<int>(std::floor(box.top() * ratio))),
+                      QPoint(static_cast<int>(std::ceil((box.right() + 1) * ratio)) - 1,
+                             static_cast<int>(std::ceil((box.bottom() + 1) * ratio)) - 1)));
+}
+
+void QtWindow::WriteDevice(const QRect& box) {
     const QImage& image = frame_.Image();
-    const qreal ratio = image.devicePixelRatio();
-    const QRect device = QRect(QPoint(static_cast<int>(std::floor(box.left() * ratio)),
-                                      static_cast<int>(std::floor(box.top() * ratio))),
-                               QPoint(static_cast<int>(std::ceil((box.right() + 1) * ratio)) - 1,
-                                      static_cast<int>(std::ceil((box.bottom() + 1) * ratio)) - 1))
-                             .intersected(image.rect());
+    const QRect device = box.intersected(image.rect());
     if (device.isEmpty()) return;
     writer_->Write(image.constScanLine(device.top()) + device.left() * 4, static_cast<int>(image.bytesPerLine()),
                    device.left(), device.top(), device.width(), device.height());
@@ -454,6 +468,11 @@ void QtWindow::PresentTick() {
     // found to match the painter; whatever needs Qt's painter or fonts is
     // painted on the user-interface thread. So the clock thread never uses
     // Qt's drawing machinery, not even while the program is ending.
+    if (changedTexts_.empty() && frame_.Invalid().isEmpty()) {
+        // Most ticks change nothing shown; their questions still go out.
+        if (writer_) writer_->Flush();
+        return;
+    }
     QImage& image = frame_.Image();
     const qreal ratio = image.devicePixelRatio();
     const bool direct =
@@ -464,9 +483,10 @@ void QtWindow::PresentTick() {
         QtLabel& label = **changed;
         const QRect box = ToQRect(label.Box());
         const QRect near = box.adjusted(-kInkMargin, -kInkMargin, kInkMargin, kInkMargin);
+        QRect drawn;
         if (direct && label.DrawsQuickly() && OnTop(label) && !painterWork.intersects(near) &&
-            label.DrawQuickly(image, false)) {
-            WriteBox(box);
+            label.DrawQuickly(image, false, &drawn)) {
+            WriteDevice(drawn);
             changed = changedTexts_.erase(changed);
         } else {
             left += box;

@@ -35,10 +35,14 @@ public:
 
     // Draws the box again from what lies under the text and the text's
     // glyphs, past the painter (see GlyphText); false where it cannot, or,
-    // unless mayPaint, where the painter would be needed first.
-    bool DrawQuickly(QImage& frame, bool mayPaint);
+    // unless mayPaint, where the painter would be needed first. drawn, where
+    // given, is set to the device pixels of the frame that were drawn.
+    bool DrawQuickly(QImage& frame, bool mayPaint, QRect* drawn = nullptr);
     // What lies under the text has changed.
-    void ForgetPlate() { plateValid_ = false; }
+    void ForgetPlate() {
+        plateValid_ = false;
+        quickShown_ = false;
+    }
     // Whether the first quick drawing has been held against the painter's.
     bool QuickChecked() const { return quickChecked_; }
     // The outcome: where the two differ, the painter draws the text from then on.
@@ -60,6 +64,9 @@ private:
     // The box as drawn without this text, in device pixels.
     QImage plate_;
     bool plateValid_ = false;
+    // Whether the box shows what DrawQuickly last drew, in shownColor_.
+    mutable bool quickShown_ = false;
+    Color shownColor_ = 0;
     bool quick_ = true;
     bool quickChecked_ = false;
 };
@@ -180,8 +187,9 @@ private:
     // rather than painted by Qt; ChoosePainting tells Qt which.
     bool PaintsDirectly() const;
     void ChoosePainting();
-    // Queues a box of the frame, in logical pixels, to be written to the window.
+    // Queues a box of the frame, in logical or device pixels, to be written to the window.
     void WriteBox(const QRect& box);
+    void WriteDevice(const QRect& box);
     void EnsureCreated();
     // Before each showing: no taskbar button, no place in pagers.
     void KeepOffTaskbar();

@@ -8,11 +8,11 @@ struct xcb_connection_t;
 namespace kalupa {
 
 // Writes boxes of a picture held in memory straight into a window, as
-// PutImage requests on the given connection, which is the one connection
-// that draws the window (so nothing drawn arrives out of order). The pixels are 32 bits each,
-// 0xffRRGGBB in the machine's byte order, which is what an X server with a
-// 24-bit TrueColor visual and 32 bits per pixel takes as it is; on any other
-// window CanWrite is false.
+// PutImage requests on the given connection, the one connection that draws
+// the window (so nothing drawn arrives out of order). The pixels are 32 bits
+// each, 0xffRRGGBB in the machine's byte order, which is what an X server
+// with a 24-bit TrueColor visual and 32 bits per pixel takes as it is; on any
+// other window CanWrite is false.
 class XImageWriter {
 public:
     // ownsEvents: nothing else reads the connection's events, so Flush may drop them.

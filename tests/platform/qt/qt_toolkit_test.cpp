@@ -261,6 +261,54 @@ TEST(QtFrames, EveryStepShowsThePaintersPixels) {
     EXPECT_TRUE(static_cast<QtLabel*>(values[3])->DrawsQuickly());
 }
 
+// A tick draws only the glyphs of a value text that changed, over what lies
+// under them; the box must end up as the painter draws the new text.
+TEST(QtFrames, AChangedTextRedrawsOnlyItsChangedGlyphsAndShowsThePaintersPixels) {
+    auto window = toolkit->CreateWindow(WindowStyle{});
+    window->Move(0, 0, 1665, 825);
+    const QRect box = Box(kDrawnRows[3].value);
+    Label& value =
+        window->AddLabel(3, {kDrawnRows[3].value, "20,971,520KB", 0x0000C0C0, Alignment::Right, Font{}, true});
+    Grab(*window);
+    QImage frame = Grab(*window);
+    auto& label = static_cast<QtLabel&>(value);
+
+    struct Step {
+        const char* text;
+        Color color;
+        bool onlyTheLastDigits;
+    };
+    const Step steps[] = {
+        {"20,971,516KB", 0x0000C0C0, false},  // the first quick drawing is the whole box
+        {"20,971,509KB", 0x0000C0C0, true},
+        {"9,971,509KB", 0x0000C0C0, false},  // one digit fewer: every glyph moves
+        {"9,971,509KB", 0x00FF8080, false},  // a new colour
+        {"9,971,510KB", 0x00FF8080, true},
+        {"57KB", 0x00FF8080, false},
+        {"", 0x00FF8080, false},
+        {"1,048,576KB", 0x00FF8080, false},
+        {"1,048,577KB", 0x00FF8080, true},
+    };
+    QtWindow reference(*toolkit, WindowStyle{});
+    for (const Step& step : steps) {
+        value.SetCaption(step.text);
+        value.SetForeColor(step.color);
+        QRect drawn;
+        ASSERT_TRUE(label.DrawQuickly(frame, true, &drawn)) << step.text;
+
+        QImage painted(frame.size(), QImage::Format_RGB32);
+        painted.fill(Qt::white);
+        QPainter painter(&painted);
+        QtLabel(reference, 0, {kDrawnRows[3].value, step.text, step.color, Alignment::Right, Font{}, true})
+            .Paint(painter, Qt::white);
+        painter.end();
+        EXPECT_TRUE(frame == painted) << '"' << step.text << '"';
+        if (step.onlyTheLastDigits) {
+            EXPECT_LT(drawn.width(), box.width() / 2) << step.text;
+        }
+    }
+}
+
 // Every pair of the value texts' characters, drawn from glyphs over a
 // picture, at its natural width and squeezed, against the painter's drawText.
 TEST(QtFrames, GlyphTextMatchesThePainterForEveryPair) {
