@@ -195,9 +195,9 @@ void WindowSurface::WatchNativeWindow() {
 }
 
 bool WindowSurface::eventFilter(QObject* watched, QEvent* event) {
-    // Ticks write to the screen past the toolkit's own copy of the window,
-    // which an expose would otherwise put back as it was: the whole window
-    // is painted again from the frame instead.
+    // An expose shows the whole window again from the frame. (Where Qt
+    // paints the window, its own copy would otherwise put back what ticks
+    // wrote past it.)
     if (watched == watchedWindow_ && event->type() == QEvent::Expose) update();
     return false;
 }
