@@ -97,6 +97,7 @@ class LiveGauge(unittest.TestCase):
         cover = self.session.start_helper(
             ["xlogo", "-bg", "#ff00ff", "-fg", "#ff00ff", "-geometry",
              "%dx%d+%d+%d" % (geometry.width, geometry.height, geometry.x, geometry.y)])
+
         def magenta():
             data = harness.window_image(self.session.display, self.window).data
             return sum(tuple(data[i:i + 3]) == MAGENTA for i in range(0, len(data), 3))
