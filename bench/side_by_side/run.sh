@@ -3,12 +3,13 @@
 # one private Xvfb: a bare C loop that reads /proc/meminfo twice every 10 ms,
 # conky refreshing every 10 ms, and a C loop making the system calls of the
 # gauge's tick and drawing nothing (tick_calls.c), which shows what of the
-# gauge's cost is its own code. Two states of the desktop are measured:
+# gauge's cost is its own code; that loop also runs a second time without the X
+# questions, which shows what they cost. Two states of the desktop are measured:
 #
 #   quiet  the real /proc/meminfo: the memory text changes a few times a second;
 #   busy   in a private mount namespace, a copy of /proc/meminfo rewritten every
 #          2 ms with a moving MemAvailable is bind-mounted over the real one, so
-#          the memory text changes at every tick; all three run inside it.
+#          the memory text changes at every tick; all of them run inside it.
 #
 # Each state is measured over several windows after a warm-up; the ratios are
 # taken inside each window (the machine is noisy) and their medians printed
@@ -79,8 +80,8 @@ residentKilobytes() {
   awk '/^VmRSS:/ { print $2 }' "/proc/$1/status" 2>/dev/null || true
 }
 
-# measureState <state>: the three side by side on a fresh Xvfb; prints one
-# line per window and the medians.
+# measureState <state>: the gauge and its yardsticks side by side on a fresh
+# Xvfb; prints one line per window and the medians.
 measureState() {
   local state="$1"
   local program="$work/program-$state"
@@ -107,7 +108,7 @@ measureState() {
   }
 
   # Each runs in a subshell that execs it, so the process id is its own.
-  local names=(gauge bare conky calls)
+  local names=(gauge bare conky calls files)
   (runClean "$program" "./$(basename "$gauge")") >"$work/gauge.log" 2>&1 &
   pids+=($!)
   (runClean "$work" "$work/bare_loop") >"$work/bare.log" 2>&1 &
@@ -115,6 +116,8 @@ measureState() {
   (runClean "$work" conky -c "$here/conky.conf") >"$work/conky.log" 2>&1 &
   pids+=($!)
   (runClean "$work" "$work/tick_calls") >"$work/calls.log" 2>&1 &
+  pids+=($!)
+  (runClean "$work" "$work/tick_calls" --without-x) >"$work/files.log" 2>&1 &
   pids+=($!)
 
   sleep "$warmUp"
@@ -165,14 +168,17 @@ measureState() {
       "gauge / bare", "gauge / conky", "calls / bare", "gauge / calls"
   }
   {
-    # Start, then finish, nanoseconds of gauge, bare, conky and the tick calls.
-    gauge = ($5 - $1) / 1e6; bare = ($6 - $2) / 1e6; conky = ($7 - $3) / 1e6; calls = ($8 - $4) / 1e6
+    # Start, then finish, nanoseconds of gauge, bare, conky, the tick calls
+    # and the tick calls without the X questions.
+    gauge = ($6 - $1) / 1e6; bare = ($7 - $2) / 1e6; conky = ($8 - $3) / 1e6; calls = ($9 - $4) / 1e6
+    files = ($10 - $5) / 1e6
     if (bare <= 0) bare = 1e-9
     if (calls <= 0) calls = 1e-9
     ++count
     toBare[count] = gauge / bare
     toConky[count] = gauge / (conky > 0 ? conky : 1e-9)
     callsToBare[count] = calls / bare
+    filesToBare[count] = files / bare
     toCalls[count] = gauge / calls
     gaugeShare[count] = gauge / (seconds * 10); bareShare[count] = bare / (seconds * 10)
     conkyShare[count] = conky / (seconds * 10); callsShare[count] = calls / (seconds * 10)
@@ -193,8 +199,9 @@ measureState() {
     printf "budget (%s): gauge CPU at most 1/3 of conky   %6.2f x     %s\n", state, medianConky,
       medianConky <= 1 / 3 ? "PASS" : "OVER"
     printf "budget (%s): gauge RSS at most 30 MiB         %6.1f MiB   %s\n", state, mib, mib <= 30 ? "PASS" : "OVER"
-    printf "(%s) the tick'"'"'s system calls alone cost %.2f x bare; the gauge costs %.2f x them\n", state,
-      median(callsToBare, count), median(toCalls, count)
+    printf "(%s) the tick'"'"'s system calls alone cost %.2f x bare (%.2f x without the X questions);" \
+      " the gauge costs %.2f x them\n", state, median(callsToBare, count), median(filesToBare, count),
+      median(toCalls, count)
   }'
   echo
 }

@@ -8,7 +8,9 @@
  * without the gauge. The gauge's cost over this loop's is what its own code
  * adds. It runs until it is killed.
  *
- *   tick_calls        (on the X server in DISPLAY) */
+ *   tick_calls              (on the X server in DISPLAY)
+ *   tick_calls --without-x  the same files read, no X server asked: run
+ *                           beside the first, what the X questions cost */
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -30,22 +32,30 @@ static long long ReadNumberAfter(int descriptor, const char* key) {
     return strtoll(field + (key ? strlen(key) : 0), NULL, 10);
 }
 
-int main(void) {
+int main(int argc, char** argv) {
+    const int askX = !(argc > 1 && strcmp(argv[1], "--without-x") == 0);
     int meminfo = open("/proc/meminfo", O_RDONLY | O_CLOEXEC);
     int loadavg = open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
     int threadsMax = open("/proc/sys/kernel/threads-max", O_RDONLY | O_CLOEXEC);
-    xcb_connection_t* connection = xcb_connect(NULL, NULL);
-    if (meminfo < 0 || loadavg < 0 || threadsMax < 0 || xcb_connection_has_error(connection)) {
-        fprintf(stderr, "tick_calls: cannot open /proc or the display\n");
+    if (meminfo < 0 || loadavg < 0 || threadsMax < 0) {
+        fprintf(stderr, "tick_calls: cannot open /proc\n");
         return 1;
     }
-    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    free(xcb_res_query_version_reply(connection, xcb_res_query_version(connection, 1, 2), NULL));
-
-    unsigned system = xcb_res_query_clients(connection).sequence;
-    unsigned gdi = xcb_res_query_clients(connection).sequence;
-    unsigned pointer = xcb_query_pointer(connection, root).sequence;
-    xcb_flush(connection);
+    xcb_connection_t* connection = askX ? xcb_connect(NULL, NULL) : NULL;
+    if (askX && xcb_connection_has_error(connection)) {
+        fprintf(stderr, "tick_calls: cannot open the display\n");
+        return 1;
+    }
+    xcb_window_t root = 0;
+    unsigned system = 0, gdi = 0, pointer = 0;
+    if (askX) {
+        root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        free(xcb_res_query_version_reply(connection, xcb_res_query_version(connection, 1, 2), NULL));
+        system = xcb_res_query_clients(connection).sequence;
+        gdi = xcb_res_query_clients(connection).sequence;
+        pointer = xcb_query_pointer(connection, root).sequence;
+        xcb_flush(connection);
+    }
 
     /* The sum keeps the compiler from dropping the reads. */
     volatile long long sink = 0;
@@ -64,6 +74,7 @@ int main(void) {
             sink += ReadNumberAfter(threadsMax, NULL);
             sink += ReadNumberAfter(loadavg, "/");
         }
+        if (!askX) continue;
         free(xcb_wait_for_reply(connection, system, NULL));
         system = xcb_res_query_clients(connection).sequence;
         free(xcb_wait_for_reply(connection, gdi, NULL));
