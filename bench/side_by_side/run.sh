@@ -11,9 +11,11 @@
 #          2 ms with a moving MemAvailable is bind-mounted over the real one, so
 #          the memory text changes at every tick; all of them run inside it.
 #
-# Each state is measured over several windows after a warm-up; the ratios are
-# taken inside each window (the machine is noisy) and their medians printed
-# with the budget lines. A budget that is over is reported, not failed.
+# Each state is measured over several windows, each with every process started
+# afresh and warmed up; the ratios are taken inside each window (the machine is
+# noisy) and their medians printed with the budget lines. Resident memory is
+# the last window's, at its end (bench/soak follows it for longer). A budget
+# that is over is reported, not failed.
 #
 #   bench/side_by_side/run.sh [gauge binary] [seconds per window] [windows] [states]
 #
@@ -50,11 +52,14 @@ fi
 work="$(mktemp -d)"
 pids=()
 writer=
-stopProcesses() {
+stopMeasured() {
   local pid
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
   pids=()
+}
+stopProcesses() {
+  stopMeasured
   kalupa_stop_xvfb
 }
 cleanUp() {
@@ -109,22 +114,27 @@ measureState() {
 
   # Each runs in a subshell that execs it, so the process id is its own.
   local names=(gauge bare conky calls files)
-  (runClean "$program" "./$(basename "$gauge")") >"$work/gauge.log" 2>&1 &
-  pids+=($!)
-  (runClean "$work" "$work/bare_loop") >"$work/bare.log" 2>&1 &
-  pids+=($!)
-  (runClean "$work" conky -c "$here/conky.conf") >"$work/conky.log" 2>&1 &
-  pids+=($!)
-  (runClean "$work" "$work/tick_calls") >"$work/calls.log" 2>&1 &
-  pids+=($!)
-  (runClean "$work" "$work/tick_calls" --without-x) >"$work/files.log" 2>&1 &
-  pids+=($!)
+  startMeasured() {
+    (runClean "$program" "./$(basename "$gauge")") >"$work/gauge.log" 2>&1 &
+    pids+=($!)
+    (runClean "$work" "$work/bare_loop") >"$work/bare.log" 2>&1 &
+    pids+=($!)
+    (runClean "$work" conky -c "$here/conky.conf") >"$work/conky.log" 2>&1 &
+    pids+=($!)
+    (runClean "$work" "$work/tick_calls") >"$work/calls.log" 2>&1 &
+    pids+=($!)
+    (runClean "$work" "$work/tick_calls" --without-x) >"$work/files.log" 2>&1 &
+    pids+=($!)
+  }
 
-  sleep "$warmUp"
-
+  # All of them start afresh for each window: what a 10 ms loop costs here
+  # depends on when in the 10 ms it wakes beside the others, which is fixed
+  # for a run, so the windows' median is taken over several such draws.
   local i window
   local -a start finish resident lines
   for ((window = 1; window <= windows; ++window)); do
+    startMeasured
+    sleep "$warmUp"
     for i in "${!names[@]}"; do
       if ! kill -0 "${pids[$i]}" 2>/dev/null; then
         echo "${names[$i]} is not running; its output:" >&2
@@ -145,15 +155,16 @@ measureState() {
       fi
     done
     lines+=("${start[*]} ${finish[*]}")
+    resident=()
+    for i in "${!pids[@]}"; do resident+=("$(residentKilobytes "${pids[$i]}")"); done
+    stopMeasured
   done
-  resident=()
-  for i in "${!pids[@]}"; do resident+=("$(residentKilobytes "${pids[$i]}")"); done
   local load
   load="$(cut -d' ' -f1-3 /proc/loadavg)"
-  stopProcesses
+  kalupa_stop_xvfb
 
-  echo "State \"$state\": $windows windows of $seconds s after a $warmUp s warm-up, refresh every 10 ms," \
-    "load average $load:"
+  echo "State \"$state\": $windows windows of $seconds s, each after a fresh start and a $warmUp s warm-up," \
+    "refresh every 10 ms, load average $load:"
   printf '%s\n' "${lines[@]}" | awk -v seconds="$seconds" -v residents="${resident[*]}" -v state="$state" '
   function median(values, count,    sorted, n, i, j, swap) {
     n = 0
