@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The gauge's CPU and memory next to three yardsticks, all running at once on
+# The gauge's CPU and memory next to its yardsticks, all running at once on
 # one private Xvfb: a bare C loop that reads /proc/meminfo twice every 10 ms,
 # conky refreshing every 10 ms, and a C loop making the system calls of the
 # gauge's tick and drawing nothing (tick_calls.c), which shows what of the
