@@ -9,8 +9,9 @@
  * adds. It runs until it is killed.
  *
  *   tick_calls              (on the X server in DISPLAY)
- *   tick_calls --without-x  the same files read, no X server asked: run
- *                           beside the first, what the X questions cost */
+ *   tick_calls --without-x  the same files read, no X server asked; its
+ *                           cost beside the first's shows what the X
+ *                           questions cost */
 
 #include <fcntl.h>
 #include <stdio.h>
