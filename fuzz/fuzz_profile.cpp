@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
@@ -135,30 +136,40 @@ std::vector<std::string_view> SplitFields(std::string_view data) {
     }
 }
 
-bool IsBlank(char character) { return character == ' ' || character == '\t'; }
+// The reader's rules for names, stated here in words of their own rather than
+// copied from the reader, so that a fault in its helpers shows: the blanks
+// around a name are spaces and tabs, and two names are the same when they
+// differ at most in the case of ASCII letters (bytes past ASCII are compared
+// as they are, in any character set).
+constexpr std::string_view kBlanks = " \t";
 
 std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-    return text;
+    std::size_t first = text.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
 
-char LowerAscii(char character) {
-    return character >= 'A' && character <= 'Z' ? static_cast<char>(character - 'A' + 'a') : character;
-}
-
-char UpperAscii(char character) {
-    return character >= 'a' && character <= 'z' ? static_cast<char>(character - 'a' + 'A') : character;
-}
-
-std::string ChangedCase(std::string_view text, char (*change)(char)) {
-    std::string changed(text);
-    for (char& character : changed) character = change(character);
-    return changed;
+bool SameLetterIgnoringCase(char left, char right) {
+    if (left == right) return true;
+    // An ASCII letter and its other case differ in the bit 0x20 only.
+    unsigned char folded = static_cast<unsigned char>(left) | 0x20;
+    return folded == (static_cast<unsigned char>(right) | 0x20) && folded >= 'a' && folded <= 'z';
 }
 
 bool SameName(std::string_view left, std::string_view right) {
-    return ChangedCase(TrimBlanks(left), LowerAscii) == ChangedCase(TrimBlanks(right), LowerAscii);
+    left = TrimBlanks(left);
+    right = TrimBlanks(right);
+    return std::equal(left.begin(), left.end(), right.begin(), right.end(), SameLetterIgnoringCase);
+}
+
+// The name with the case of every ASCII letter turned round.
+std::string OtherCase(std::string_view text) {
+    std::string turned(text);
+    for (char& character : turned) {
+        unsigned char folded = static_cast<unsigned char>(character) | 0x20;
+        if (folded >= 'a' && folded <= 'z') character = static_cast<char>(character ^ 0x20);
+    }
+    return turned;
 }
 
 // The value as a reader sees it: blanks around it dropped, then one pair of
@@ -291,7 +302,7 @@ void CheckTextWrite(const Input& input, const std::vector<std::optional<std::str
         Fail("the value written does not read back", input,
              "reads " + PrintableValue(written) + ", after: \"" + Printable(after) + "\"");
     std::optional<std::string> otherCase =
-        kalupa::ParseProfileValue(after, ChangedCase(input.section, UpperAscii), ChangedCase(input.key, LowerAscii));
+        kalupa::ParseProfileValue(after, OtherCase(input.section), OtherCase(input.key));
     if (otherCase != written)
         Fail("names written match in one case only", input, "after: \"" + Printable(after) + "\"");
 

@@ -1,9 +1,8 @@
 #include "platform/linux/linux_resources.h"
 
-#include <algorithm>
-
 #include "platform/linux/meminfo.h"
 #include "platform/linux/task_limit.h"
+#include "platform/resource_kinds.h"
 #include "platform/x11/x_client_table.h"
 
 namespace kalupa {
@@ -16,18 +15,13 @@ LinuxResources::LinuxResources(xcb_connection_t* connection)
 LinuxResources::~LinuxResources() = default;
 
 std::int32_t LinuxResources::MyGetFreeSystemResources32(std::int32_t kind) {
-    switch (kind) {
-    case kResourceSystem:
-        // The resource library reports the scarcer of the two heaps as the
-        // System figure.
-        return std::min(clients_->FreePercent(XClientTable::Caller::System), tasks_->FreePercent());
-    case kResourceGdi:
-        return clients_->FreePercent(XClientTable::Caller::Gdi);
-    case kResourceUser:
-        return tasks_->FreePercent();
-    default:
-        return 100;
-    }
+    return FreePercentOfKind(
+        kind,
+        [this](std::int32_t asked) {
+            return clients_->FreePercent(asked == kResourceSystem ? XClientTable::Caller::System
+                                                                  : XClientTable::Caller::Gdi);
+        },
+        [this](std::int32_t) { return tasks_->FreePercent(); });
 }
 
 void LinuxResources::GlobalMemoryStatus(MemoryStatus& status) {

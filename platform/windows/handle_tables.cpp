@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/resource_kinds.h"
 #include "platform/windows/windows_headers.h"
 
 namespace kalupa {
@@ -17,12 +18,8 @@ HandleTables::HandleTables()
 
 std::int32_t HandleTables::FreePercent(std::int32_t kind) const {
     auto freeOf = [this](std::uint32_t table) { return FreePercentOfTable(counter_(table), kHandleTableSize); };
-    switch (kind) {
-        case kResourceSystem: return std::min(freeOf(GR_GDIOBJECTS), freeOf(GR_USEROBJECTS));
-        case kResourceGdi: return freeOf(GR_GDIOBJECTS);
-        case kResourceUser: return freeOf(GR_USEROBJECTS);
-        default: return 100;
-    }
+    return FreePercentOfKind(
+        kind, [&](std::int32_t) { return freeOf(GR_GDIOBJECTS); }, [&](std::int32_t) { return freeOf(GR_USEROBJECTS); });
 }
 
 }  // namespace kalupa

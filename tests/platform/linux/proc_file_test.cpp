@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "tests/support/temporary_folder.h"
 
@@ -30,25 +31,24 @@ TEST_F(ProcFileTest, ReadsFromTheStartEveryTime) {
     EXPECT_EQ(file.Read(buffer), "7\n");
 }
 
-TEST_F(ProcFileTest, FullBufferIsCutAfterItsLastLine) {
-    Write("first\nsecond\nthird line that does not fit\n");
-    ProcFile file(path_);
-    std::array<char, 16> buffer{};
-    EXPECT_EQ(file.Read(buffer), "first\nsecond\n");
-}
-
-TEST_F(ProcFileTest, LineLongerThanTheBufferGivesNothing) {
-    Write("12345678901234567890\n");
-    ProcFile file(path_);
-    std::array<char, 8> buffer{};
-    EXPECT_EQ(file.Read(buffer), "");
-}
-
-TEST_F(ProcFileTest, TextThatExactlyFitsIsKept) {
-    Write("1234567\n");
-    ProcFile file(path_);
-    std::array<char, 8> buffer{};
-    EXPECT_EQ(file.Read(buffer), "1234567\n");
+TEST_F(ProcFileTest, TextThatFillsTheBufferIsCutAfterItsLastWholeLine) {
+    struct Case {
+        const char* name;
+        const char* text;
+        std::size_t bufferSize;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"lines past the buffer are left out", "first\nsecond\nthird line that does not fit\n", 16, "first\nsecond\n"},
+        {"a first line longer than the buffer gives nothing", "12345678901234567890\n", 8, ""},
+        {"a text that exactly fits is kept", "1234567\n", 8, "1234567\n"},
+    };
+    for (const Case& row : cases) {
+        Write(row.text);
+        ProcFile file(path_);
+        std::vector<char> buffer(row.bufferSize);
+        EXPECT_EQ(file.Read(buffer), row.expected) << row.name;
+    }
 }
 
 TEST_F(ProcFileTest, MovedFileKeepsReading) {
