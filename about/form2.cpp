@@ -1,6 +1,5 @@
 #include "about/form2.h"
 
-#include "app/version.h"
 #include "common/number_text.h"
 
 namespace kalupa {
@@ -29,7 +28,7 @@ void Form2::Show(Window& owner) {
         window_ = toolkit_.CreateWindow(AboutWindowStyle());
         Label1 = &window_->AddLabel(
             0, {PixelsFromTwips(120, 45, 2535, 255), "", 0x00FF8080, Alignment::Left, Font{"Arial", 9.75, true}, true});
-        Label2 = &window_->AddLabel(0, {PixelsFromTwips(120, 345, 1695, 255), KALUPA_BUILD_NOTE, 0x000000FF,
+        Label2 = &window_->AddLabel(0, {PixelsFromTwips(120, 345, 1695, 255), toolkit_.BuildNote(), 0x000000FF,
                                         Alignment::Left, Font{"Arial", 8.25, false}, true});
         Command1 = &window_->AddButton({PixelsFromTwips(1905, 315, 735, 255), "OK", Font{"Arial", 9, false}});
         Command1->OnClick = [this] { Unload(); };

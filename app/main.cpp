@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "app/command_line.h"
+#include "app/program_facts.h"
 #include "gauge/form1.h"
 #include "platform/linux/linux_resources.h"
 #include "platform/login/dbus_login_manager.h"
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
         SayThereIsNoDisplay(xConnection);
         return 1;
     }
-    kalupa::QtToolkit toolkit(argc, argv);
+    kalupa::QtToolkit toolkit(argc, argv, kalupa::FactsOfThisBuild());
     toolkit.WriteFramesOn(xConnection.get());
     kalupa::LinuxResources resources(xConnection.get());
     kalupa::ProfileFiles profiles;

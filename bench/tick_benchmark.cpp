@@ -117,7 +117,7 @@ BENCHMARK(TickOnQtOffscreen)->Arg(0)->Arg(1);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    kalupa::QtToolkit toolkit(argc, argv);
+    kalupa::QtToolkit toolkit(argc, argv, kalupa::ProgramFacts{});
     kalupa::qtToolkit = &toolkit;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/gauge_services.h"
 #include "platform/units.h"
@@ -202,8 +203,20 @@ inline constexpr int vbInformation = 64;
 inline constexpr int vbYes = 6;
 inline constexpr int vbNo = 7;
 
+// What the program knows of itself from its build, handed to the toolkit by
+// whoever makes it.
+struct ProgramFacts {
+    int versionMajor = 0;
+    int versionMinor = 0;
+    // The whole version, "1.4.0.1".
+    std::string versionText;
+    // One line naming the compiler and toolkit the program was built with.
+    std::string buildNote;
+};
+
 class WindowToolkit {
 public:
+    explicit WindowToolkit(ProgramFacts facts) : facts_(std::move(facts)) {}
     virtual ~WindowToolkit() = default;
 
     virtual std::unique_ptr<Window> CreateWindow(const WindowStyle& style) = 0;
@@ -215,8 +228,10 @@ public:
     // True when another copy of the program runs from the same folder for the
     // same user.
     virtual bool PrevInstance() = 0;
-    virtual int VersionMajor() = 0;
-    virtual int VersionMinor() = 0;
+    int VersionMajor() const { return facts_.versionMajor; }
+    int VersionMinor() const { return facts_.versionMinor; }
+    const std::string& VersionText() const { return facts_.versionText; }
+    const std::string& BuildNote() const { return facts_.buildNote; }
 
     virtual double ScreenWidthTwips() = 0;
     virtual double ScreenHeightTwips() = 0;
@@ -226,6 +241,9 @@ public:
 
     // Stops the program at once: no further events are delivered.
     virtual void End() = 0;
+
+private:
+    ProgramFacts facts_;
 };
 
 }  // namespace kalupa

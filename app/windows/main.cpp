@@ -1,3 +1,4 @@
+#include "app/program_facts.h"
 #include "gauge/form1.h"
 #include "platform/profile/profile_file.h"
 #include "platform/win32/win32_toolkit.h"
@@ -9,7 +10,7 @@
 // once. A program of the Windows subsystem has no console to answer options
 // on, so the command line is not looked at.
 int main() {
-    kalupa::Win32Toolkit toolkit;
+    kalupa::Win32Toolkit toolkit(kalupa::FactsOfThisBuild());
     kalupa::WindowsResources resources;
     kalupa::ProfileFiles profiles;
     kalupa::WindowsDisplay display;

@@ -92,7 +92,7 @@ int main() {
         reading = static_cast<std::int32_t>(status.dwMemoryLoad);
     });
     {
-        Win32Toolkit toolkit;
+        Win32Toolkit toolkit(ProgramFacts{});
         Form1 form(real.Services(), toolkit);
         form.LoadColorInfo("");
         form.window().Move(0, 0, 1665, 825);

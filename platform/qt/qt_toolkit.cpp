@@ -10,7 +10,6 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "app/version.h"
 #include "platform/linux/folder_file_list.h"
 #include "platform/qt/handler_lock_application.h"
 #include "platform/qt/qt_window.h"
@@ -69,10 +68,10 @@ bool QtToolkit::DrawsOnX() {
     return platform.empty() || platform == "xcb";
 }
 
-QtToolkit::QtToolkit(int& argc, char** argv) {
+QtToolkit::QtToolkit(int& argc, char** argv, ProgramFacts facts) : WindowToolkit(std::move(facts)) {
     PrepareEnvironment();
     QApplication::setApplicationName(QStringLiteral("kalupa"));
-    QApplication::setApplicationVersion(QStringLiteral(KALUPA_VERSION_TEXT));
+    QApplication::setApplicationVersion(QString::fromStdString(VersionText()));
     application_ = std::make_unique<HandlerLockApplication>(argc, argv, handlerLock_);
     // Windows are ended by the program itself, never by the last one closing.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -161,10 +160,6 @@ bool QtToolkit::PrevInstance() {
     if (!lock_) lock_ = std::make_unique<InstanceLock>(AppPath());
     return lock_->HeldElsewhere();
 }
-
-int QtToolkit::VersionMajor() { return KALUPA_VERSION_MAJOR; }
-
-int QtToolkit::VersionMinor() { return KALUPA_VERSION_MINOR; }
 
 double QtToolkit::ScreenWidthTwips() {
     QScreen* screen = QGuiApplication::primaryScreen();

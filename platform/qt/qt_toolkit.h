@@ -21,15 +21,13 @@ class QtWindow;
 // windows, raising their Unload events, before the program ends.
 class QtToolkit final : public WindowToolkit {
 public:
-    QtToolkit(int& argc, char** argv);
+    QtToolkit(int& argc, char** argv, ProgramFacts facts);
     ~QtToolkit() override;
 
     std::unique_ptr<Window> CreateWindow(const WindowStyle& style) override;
     int MsgBox(std::string_view text, int style, std::string_view title) override;
     std::string AppPath() override;
     bool PrevInstance() override;
-    int VersionMajor() override;
-    int VersionMinor() override;
     double ScreenWidthTwips() override;
     double ScreenHeightTwips() override;
     std::string Dir(const std::string& path) override;

@@ -4,7 +4,6 @@
 #include <clocale>
 #include <cstring>
 
-#include "app/version.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/win32_window.h"
 #include "platform/windows/utf16_text.h"
@@ -36,7 +35,7 @@ void UseTheUsersNumberFormat() {
 
 }  // namespace
 
-Win32Toolkit::Win32Toolkit() {
+Win32Toolkit::Win32Toolkit(ProgramFacts facts) : WindowToolkit(std::move(facts)) {
     UseTheUsersNumberFormat();
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
@@ -81,10 +80,6 @@ bool Win32Toolkit::PrevInstance() {
     if (!mutex_) mutex_ = std::make_unique<InstanceMutex>(AppPath());
     return mutex_->HeldElsewhere();
 }
-
-int Win32Toolkit::VersionMajor() { return KALUPA_VERSION_MAJOR; }
-
-int Win32Toolkit::VersionMinor() { return KALUPA_VERSION_MINOR; }
 
 double Win32Toolkit::PositionScale() const { return SystemDpi() / 96.0; }
 

@@ -18,15 +18,13 @@ class Win32Toolkit final : public WindowToolkit {
 public:
     static constexpr const wchar_t* kWindowClass = L"KalupaWindow";
 
-    Win32Toolkit();
+    explicit Win32Toolkit(ProgramFacts facts);
     ~Win32Toolkit() override;
 
     std::unique_ptr<Window> CreateWindow(const WindowStyle& style) override;
     int MsgBox(std::string_view text, int style, std::string_view title) override;
     std::string AppPath() override;
     bool PrevInstance() override;
-    int VersionMajor() override;
-    int VersionMinor() override;
     double ScreenWidthTwips() override;
     double ScreenHeightTwips() override;
     std::string Dir(const std::string& path) override;

@@ -48,8 +48,7 @@ TEST_F(AboutTest, LaysOutTitleVersionNoteAndButton) {
         ExpectBoxInTwips(box.labels[0]->style.box, 120, 45, 2535, 255, "title");
         ExpectBoxInTwips(box.labels[1]->style.box, 120, 345, 1695, 255, "build note");
         EXPECT_EQ(box.labels[1]->foreColor, 0x0000FF);
-        EXPECT_FALSE(box.labels[1]->caption.empty());
-        EXPECT_EQ(box.labels[1]->caption.find('\n'), std::string::npos) << "one line";
+        EXPECT_EQ(box.labels[1]->caption, "the test build") << "the note the program was built with";
         ASSERT_EQ(box.buttons.size(), 1u);
         EXPECT_EQ(box.buttons[0]->style.caption, "OK");
         ExpectBoxInTwips(box.buttons[0]->style.box, 1905, 315, 735, 255, "OK button");

@@ -164,12 +164,12 @@ struct ShownMessage {
 // program facts and answers.
 class FakeToolkit : public WindowToolkit {
 public:
+    FakeToolkit() : WindowToolkit({1, 4, "1.4.0.1", "the test build"}) {}
+
     std::unique_ptr<Window> CreateWindow(const WindowStyle& style) override;
     int MsgBox(std::string_view text, int style, std::string_view title) override;
     std::string AppPath() override { return appPath; }
     bool PrevInstance() override { return prevInstance; }
-    int VersionMajor() override { return 1; }
-    int VersionMinor() override { return 4; }
     double ScreenWidthTwips() override { return screenWidthTwips; }
     double ScreenHeightTwips() override { return screenHeightTwips; }
     std::string Dir(const std::string& path) override;

@@ -490,8 +490,13 @@ TEST(QtToolkitFacts, DirFindsOrdinaryFilesOnly) {
     EXPECT_EQ(toolkit->Dir(folder.File("missing.bmp")), "");
     EXPECT_EQ(toolkit->Dir(folder.Path() + "/"), "");
     EXPECT_EQ(toolkit->Dir(""), "");
+}
+
+TEST(QtToolkitFacts, TheProgramsFactsAreTheOnesItWasMadeWith) {
     EXPECT_EQ(toolkit->VersionMajor(), 1);
     EXPECT_EQ(toolkit->VersionMinor(), 4);
+    EXPECT_EQ(toolkit->BuildNote(), "built for the tests");
+    EXPECT_EQ(QApplication::applicationVersion().toStdString(), "1.4.0.1") << "what --version and the session manager see";
 }
 
 }  // namespace
@@ -501,7 +506,7 @@ int main(int argc, char** argv) {
     // The widgets are drawn off the screen, with or without a display around.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
-    kalupa::QtToolkit qt(argc, argv);
+    kalupa::QtToolkit qt(argc, argv, {1, 4, "1.4.0.1", "built for the tests"});
     kalupa::toolkit = &qt;
     return RUN_ALL_TESTS();
 }

@@ -480,7 +480,7 @@ TEST(Win32ToolkitFacts, ProgramFolderFileTestAndVersion) {
 
 TEST(Win32Session, TheEndOfTheSessionUnloadsEveryWindow) {
     // A toolkit of its own, since this one ends.
-    Win32Toolkit ending;
+    Win32Toolkit ending(ProgramFacts{});
     auto first = ending.CreateWindow(WindowStyle{});
     auto second = ending.CreateWindow(WindowStyle{});
     int unloads = 0;
@@ -501,7 +501,7 @@ TEST(Win32Session, TheEndOfTheSessionUnloadsEveryWindow) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    kalupa::Win32Toolkit win32;
+    kalupa::Win32Toolkit win32({1, 4, "1.4.0.1", "built for the tests"});
     kalupa::toolkit = &win32;
     return RUN_ALL_TESTS();
 }
