@@ -1,0 +1,57 @@
+"""The tree keeps its layers, and the check finds an include that breaks one."""
+
+import pathlib
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import layers  # noqa: E402
+
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+
+
+class Layers(unittest.TestCase):
+    def test_the_tree_keeps_its_layers(self):
+        self.assertEqual(layers.breaks(ROOT), [])
+
+    def test_an_include_across_a_layer_is_found(self):
+        # (file, its line, whether the check finds it)
+        cases = [
+            ("gauge/form9.cpp", "#include <QWidget>", True),
+            ("edge/edges.cpp", '#include "platform/qt/qt_window.h"', True),
+            ("sampling/reader.cpp", '    std::ifstream file("/proc/meminfo");', True),
+            ("about/box.cpp", '#include "app/version.h"', True),
+            ("common/text.h", "#include <unistd.h>", True),
+            ("platform/window_toolkit.h", "#include <QString>", True),
+            ("platform/qt/widget.cpp", '#include "platform/windows/utf16_text.h"', True),
+            ("platform/qt/widget.cpp", "#include <windows.h>", True),
+            ("platform/win32/window.cpp", '#include "platform/linux/proc_file.h"', True),
+            ("platform/win32/window.cpp", "#include <xcb/xcb.h>", True),
+            ("platform/profile/profile_file.cpp", '#include "platform/windows/windows_headers.h"', True),
+            ("platform/profile/profile_file.cpp", "#include <unistd.h>", True),
+            ("platform/linux/meminfo.cpp", '#include "gauge/form1.h"', True),
+            ("app/windows/main.cpp", '#include "platform/qt/qt_toolkit.h"', True),
+            # What the layers allow.
+            ("gauge/form9.cpp", '#include "platform/window_toolkit.h"', False),
+            ("edge/edges.cpp", '#include "about/form2.h"', False),
+            ("platform/qt/widget.cpp", '#include "platform/x11/x_pointer.h"', False),
+            ("platform/qt/widget.cpp", "#include <QWidget>", False),
+            ("platform/win32/window.cpp", "#include <windowsx.h>", False),
+            ("platform/profile/small_file_windows.cpp", '#include "platform/windows/utf16_text.h"', False),
+            ("platform/profile/small_file_posix.cpp", "#include <unistd.h>", False),
+            ("app/main.cpp", '#include "platform/qt/qt_toolkit.h"', False),
+        ]
+        for relative, line, found in cases:
+            with self.subTest(file=relative, line=line), tempfile.TemporaryDirectory() as folder:
+                path = pathlib.Path(folder) / relative
+                path.parent.mkdir(parents=True)
+                path.write_text(f"#include <string>\n{line}\n", encoding="utf-8")
+                problems = layers.breaks(folder)
+                self.assertEqual(len(problems), 1 if found else 0, problems)
+                if found:
+                    self.assertTrue(problems[0].startswith(f"{relative}:2: "), problems)
+
+
+if __name__ == "__main__":
+    unittest.main()
