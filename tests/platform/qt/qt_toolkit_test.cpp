@@ -20,6 +20,7 @@
 #include "platform/qt/qt_controls.h"
 #include "platform/qt/qt_window.h"
 #include "tests/support/fake_services.h"
+#include "tests/platform/toolkit/toolkit_contract.h"
 #include "tests/support/temporary_folder.h"
 
 namespace kalupa {
@@ -32,105 +33,43 @@ QImage Grab(Window& window) {
     return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-bool IsWhite(QRgb pixel) { return qRed(pixel) == 255 && qGreen(pixel) == 255 && qBlue(pixel) == 255; }
-
-// The extent of non-white pixels inside rect.
-QRect InkBounds(const QImage& image, QRect rect) {
-    QRect bounds;
-    for (int y = rect.top(); y <= rect.bottom(); ++y)
-        for (int x = rect.left(); x <= rect.right(); ++x)
-            if (!IsWhite(image.pixel(x, y))) bounds |= QRect(x, y, 1, 1);
-    return bounds;
-}
-
-// A bar's length: from x = 4 to its last pixel in fill or border colour on
-// any of its four rows. Texts are drawn over the bars and may hide a bar's end
-// on some rows, never on all of them; the tests colour the texts black so
-// that no text pixel is taken for a bar.
-int BarLength(const QImage& image, int top) {
-    int last = 3;
-    for (int y = top; y < top + 4; ++y)
-        for (int x = 4; x < image.width(); ++x) {
-            QRgb pixel = image.pixel(x, y);
-            if (pixel == qRgb(128, 128, 255) || pixel == qRgb(192, 192, 255)) last = std::max(last, x);
-        }
-    return last - 3;
-}
-
-class GaugeOnQt : public ::testing::Test {
-protected:
-    GaugeOnQt() : form(services.Services(), *toolkit) {
-        form.window().Move(0, 0, 1665, 825);
-        form.LoadColorInfo("");
+// The Qt toolkit for the shared suite: its pixels as the widget draws them.
+struct QtSystem {
+    static WindowToolkit& Toolkit() { return *toolkit; }
+    static testing::Pixels Grab(Window& window) {
+        QImage image = kalupa::Grab(window);
+        testing::Pixels pixels{image.width(), image.height(), {}};
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) pixels.rgb.push_back(image.pixel(x, y) & 0xFFFFFF);
+        return pixels;
     }
-    testing::FakeServices services;
-    Form1 form;
+    static std::vector<std::string> MenuItems(Menu& menu) {
+        std::vector<std::string> items;
+        for (QAction* action : static_cast<QtMenu&>(menu).Widget().actions())
+            items.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+        return items;
+    }
 };
 
-TEST_F(GaugeOnQt, WindowIsTheGaugeSize) {
-    QWidget& widget = static_cast<QtWindow&>(form.window()).Widget();
+}  // namespace
+
+namespace testing {
+INSTANTIATE_TYPED_TEST_SUITE_P(OnQt, ToolkitContract, QtSystem);
+}  // namespace testing
+
+namespace {
+
+TEST(QtWindows, TheGaugeIsAFramelessToolWindow) {
+    testing::GaugeOn gauge(*toolkit);
+    QWidget& widget = static_cast<QtWindow&>(gauge.form.window()).Widget();
     EXPECT_EQ(widget.size(), QSize(111, 55));
     EXPECT_TRUE(widget.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_TRUE(widget.windowFlags() & Qt::Tool) << "a tool window gets no taskbar button";
 }
 
-TEST_F(GaugeOnQt, BarsAreAsLongAsTheirReadings) {
-    struct Row {
-        std::int32_t system, gdi, user;
-        std::uint32_t load;
-    };
-    form.ColorInfo = {"0", "0", "0", "0", "&H0000FF&"};
-    for (Row row : {Row{57, 0, 100, 43}, Row{1, 99, 50, 100}, Row{100, 100, 0, 0}, Row{2, 3, 0, 0}}) {
-        services.resources = {row.system, row.gdi, row.user};
-        services.memory = {row.load, 8ULL << 30, 1ULL << 30};
-        form.Tick();
-        QImage image = Grab(form.window());
-        const int expected[4] = {row.system, row.gdi, row.user, 100 - static_cast<int>(row.load)};
-        // The bars' tops as drawn, in twips, 15 to a pixel.
-        const int barTopsTwips[4] = {120, 300, 480, 705};
-        for (int i = 0; i < 4; ++i) {
-            EXPECT_EQ(BarLength(image, barTopsTwips[i] / 15), expected[i]) << "bar " << i << " of row " << row.system;
-        }
-        // Nothing but background beyond the longest bar.
-        EXPECT_TRUE(IsWhite(image.pixel(105, 51)));
-    }
-}
-
-TEST_F(GaugeOnQt, TextsAreDrawnInTheirColours) {
-    services.resources = {50, 50, 5};  // USER at 5: System and USER texts in band 0
-    services.memory = {50, 8ULL << 30, 1ULL << 30};
-    form.ColorInfo[0] = "&H0000FF&";      // pure red
-    form.Tick();
-    QImage image = Grab(form.window());
-    QRect userValue(82, 24, 25, 8);
-    bool red = false;
-    for (int y = userValue.top(); y <= userValue.bottom(); ++y)
-        for (int x = userValue.left(); x <= userValue.right(); ++x) {
-            QRgb pixel = image.pixel(x, y);
-            if (qRed(pixel) > 200 && qGreen(pixel) < 80 && qBlue(pixel) < 80) red = true;
-        }
-    EXPECT_TRUE(red) << "the USER value text is red";
-    // Captions: the default caption colour is pure red too; the SYSTEM caption has ink.
-    EXPECT_FALSE(InkBounds(image, QRect(5, 0, 40, 8)).isEmpty());
-}
-
-TEST(QtLabels, ALongTextIsCondensedIntoItsBox) {
-    auto window = toolkit->CreateWindow(WindowStyle{});
-    window->Move(0, 0, 1665, 825);
-    Label& label = window->AddLabel(3, {{48, 39, 59, 17}, "16,777,216KB", 0, Alignment::Right, Font{}, true});
-    QImage image = Grab(*window);
-    QRect ink = InkBounds(image, image.rect());
-    ASSERT_FALSE(ink.isEmpty());
-    EXPECT_GE(ink.left(), 48) << "nothing is written over the caption to its left";
-    EXPECT_LE(ink.right(), 106);
-    EXPECT_LE(ink.left(), 50) << "the text fills its box from the left edge";
-    EXPECT_GE(ink.right(), 104) << "and is not cut on the right";
-    // A text that fits is drawn at its natural width, right-aligned.
-    label.SetCaption("57KB");
-    image = Grab(*window);
-    ink = InkBounds(image, image.rect());
-    EXPECT_GT(ink.left(), 70);
-    EXPECT_GE(ink.right(), 104);
+TEST(QtToolkitFacts, TheApplicationCarriesTheProgramsVersion) {
+    EXPECT_EQ(QApplication::applicationVersion().toStdString(), toolkit->VersionText())
+        << "what the session manager and the platform see";
 }
 
 // The gauge's rows as the layout gives them, in pixels: captions, value
@@ -343,72 +282,6 @@ TEST(QtFrames, GlyphTextMatchesThePainterForEveryPair) {
         }
 }
 
-TEST(QtPictures, DrawnAtTheTopLeftAtTheirOwnSize) {
-    testing::TemporaryFolder folder;
-    QImage small(20, 10, QImage::Format_RGB32);
-    small.fill(qRgb(10, 200, 30));
-    ASSERT_TRUE(small.save(QString::fromStdString(folder.File("small.bmp")), "BMP"));
-    QImage large(300, 200, QImage::Format_RGB32);
-    large.fill(qRgb(200, 10, 30));
-    ASSERT_TRUE(large.save(QString::fromStdString(folder.File("large.jpg")), "JPEG", 100));
-
-    auto window = toolkit->CreateWindow(WindowStyle{});
-    window->Move(0, 0, 1665, 825);
-    window->AddLabel(0, {{5, 0, 46, 17}, "", 0, Alignment::Left, Font{}, true});
-    ASSERT_TRUE(window->SetPicture(folder.File("small.bmp")));
-    QImage image = Grab(*window);
-    EXPECT_EQ(image.pixel(0, 0), qRgb(10, 200, 30));
-    EXPECT_EQ(image.pixel(19, 9), qRgb(10, 200, 30)) << "a transparent label shows the picture";
-    EXPECT_TRUE(IsWhite(image.pixel(20, 9))) << "not scaled: " << std::hex << image.pixel(20, 9);
-    EXPECT_TRUE(IsWhite(image.pixel(0, 10)));
-    EXPECT_TRUE(IsWhite(image.pixel(40, 40))) << "not tiled";
-
-    ASSERT_TRUE(window->SetPicture(folder.File("large.jpg")));
-    image = Grab(*window);
-    EXPECT_EQ(image.size(), QSize(111, 55)) << "cut at the window's edges";
-    QRgb corner = image.pixel(110, 54);
-    EXPECT_NEAR(qRed(corner), 200, 8);
-    EXPECT_NEAR(qGreen(corner), 10, 8);
-}
-
-TEST(QtPictures, FilesThatAreNotPicturesAreRefused) {
-    testing::TemporaryFolder folder;
-    std::ofstream(folder.File("junk.jpg")) << "this is not a picture";
-    // A BMP header that claims 30000 x 30000 pixels and holds none.
-    std::string header(54, '\0');
-    header[0] = 'B';
-    header[1] = 'M';
-    auto put32 = [&](int offset, std::uint32_t value) {
-        for (int i = 0; i < 4; ++i) header[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-    };
-    put32(2, 54);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, 30000);
-    put32(22, 30000);
-    header[26] = 1;
-    header[28] = 24;
-    std::ofstream(folder.File("huge.bmp"), std::ios::binary) << header;
-    std::filesystem::create_directory(folder.File("folder.gif"));
-
-    auto window = toolkit->CreateWindow(WindowStyle{});
-    for (const char* name : {"junk.jpg", "huge.bmp", "missing.bmp", "folder.gif"})
-        EXPECT_FALSE(window->SetPicture(folder.File(name))) << name;
-}
-
-TEST(QtWindows, PositionsInTwipsAreHeldWithinWhatAWindowCanHold) {
-    auto window = toolkit->CreateWindow(WindowStyle{});
-    window->Move(1500, 3000);
-    EXPECT_FLOAT_EQ(window->Left(), 1500);
-    EXPECT_FLOAT_EQ(window->Top(), 3000);
-    window->Move(1e12, -1e12);
-    EXPECT_GT(window->Left(), 0) << "a huge position must not wrap round";
-    EXPECT_LT(window->Top(), 0);
-    EXPECT_LE(window->Left(), 32767.0f * 15);
-    window->Move(std::nan(""), 150);
-    EXPECT_FLOAT_EQ(window->Left(), 0);
-}
-
 // A clock timer's events run only while the user-interface thread sleeps
 // waiting for events, here in a modal loop, never while it runs; none after Stop.
 TEST(ClockTimers, TickOnlyWhileTheUserInterfaceThreadWaits) {
@@ -435,32 +308,6 @@ TEST(ClockTimers, TickOnlyWhileTheUserInterfaceThreadWaits) {
     EXPECT_EQ(ticks.load(), stopped) << "no tick after Stop";
 }
 
-TEST(QtWindows, UnloadRaisesTheEventOnce) {
-    auto window = toolkit->CreateWindow(WindowStyle{});
-    int unloads = 0;
-    window->OnUnload = [&] { ++unloads; };
-    window->Show();
-    window->Unload();
-    window->Unload();
-    EXPECT_EQ(unloads, 1);
-    EXPECT_FALSE(window->Loaded());
-    EXPECT_FALSE(window->Visible());
-}
-
-TEST(QtMenus, CaptionsSeparatorsAndAccessKeys) {
-    auto window = toolkit->CreateWindow(WindowStyle{});
-    auto& menu = static_cast<QtMenu&>(window->AddMenu("右クリ"));
-    MenuItem& logOff = menu.AddItem("ﾛｸﾞｵﾌ(&L)");
-    menu.AddItem("-");
-    menu.AddItem("終了(&E)");
-    logOff.SetCaption("alice のﾛｸﾞｵﾌ(&L)...");
-    QList<QAction*> actions = menu.Widget().actions();
-    ASSERT_EQ(actions.size(), 3);
-    EXPECT_EQ(actions[0]->text(), QString::fromUtf8("alice のﾛｸﾞｵﾌ(&L)..."));
-    EXPECT_TRUE(actions[1]->isSeparator());
-    EXPECT_EQ(actions[2]->text(), QString::fromUtf8("終了(&E)"));
-}
-
 TEST(QtMenus, TheSeparatorIsAPlainLine) {
     // The same menu twice: once with our "-" item, once with Qt's own plain
     // separator. The styles draw a separator's text as a section title.
@@ -483,22 +330,6 @@ TEST(QtMenus, TheSeparatorIsAPlainLine) {
     EXPECT_EQ(drawn, plain.grab(line).toImage());
 }
 
-TEST(QtToolkitFacts, DirFindsOrdinaryFilesOnly) {
-    testing::TemporaryFolder folder;
-    std::ofstream(folder.File("skin.bmp")) << "x";
-    EXPECT_EQ(toolkit->Dir(folder.File("skin.bmp")), "skin.bmp");
-    EXPECT_EQ(toolkit->Dir(folder.File("missing.bmp")), "");
-    EXPECT_EQ(toolkit->Dir(folder.Path() + "/"), "");
-    EXPECT_EQ(toolkit->Dir(""), "");
-}
-
-TEST(QtToolkitFacts, TheProgramsFactsAreTheOnesItWasMadeWith) {
-    EXPECT_EQ(toolkit->VersionMajor(), 1);
-    EXPECT_EQ(toolkit->VersionMinor(), 4);
-    EXPECT_EQ(toolkit->BuildNote(), "built for the tests");
-    EXPECT_EQ(QApplication::applicationVersion().toStdString(), "1.4.0.1") << "what --version and the session manager see";
-}
-
 }  // namespace
 }  // namespace kalupa
 
@@ -506,7 +337,7 @@ int main(int argc, char** argv) {
     // The widgets are drawn off the screen, with or without a display around.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
-    kalupa::QtToolkit qt(argc, argv, {1, 4, "1.4.0.1", "built for the tests"});
+    kalupa::QtToolkit qt(argc, argv, kalupa::testing::FactsForTheTests());
     kalupa::toolkit = &qt;
     return RUN_ALL_TESTS();
 }

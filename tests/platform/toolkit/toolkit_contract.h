@@ -1,0 +1,324 @@
+#pragma once
+
+// What every WindowToolkit does alike, written once and run against each: the
+// gauge's window, its bars and texts drawn as the layout says, pictures,
+// positions, unloading, menus and the program's facts. A system's test file
+// says how to reach its toolkit and how to read a window's pixels and a menu's
+// items, then runs the suite:
+//
+//   struct QtSystem {
+//       static WindowToolkit& Toolkit();
+//       static Pixels Grab(Window& window);                     // the client area as drawn
+//       static std::vector<std::string> MenuItems(Menu& menu);  // captions; "-" for a separator
+//   };
+//   INSTANTIATE_TYPED_TEST_SUITE_P(Qt, ToolkitContract, QtSystem);
+//
+// What only one system has (its window styles, its timers, its way of
+// drawing) stays in that system's own file.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "gauge/form1.h"
+#include "tests/support/fake_services.h"
+#include "tests/support/temporary_folder.h"
+
+namespace kalupa::testing {
+
+// 0x00RRGGBB.
+constexpr std::uint32_t Rgb(int red, int green, int blue) {
+    return static_cast<std::uint32_t>(red << 16 | green << 8 | blue);
+}
+inline int Red(std::uint32_t pixel) { return (pixel >> 16) & 0xFF; }
+inline int Green(std::uint32_t pixel) { return (pixel >> 8) & 0xFF; }
+inline int Blue(std::uint32_t pixel) { return pixel & 0xFF; }
+
+// A window's client area as drawn, one 0x00RRGGBB value a pixel, top row first.
+struct Pixels {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> rgb;
+    std::uint32_t At(int x, int y) const { return rgb[static_cast<std::size_t>(y) * width + x] & 0xFFFFFF; }
+    bool White(int x, int y) const { return At(x, y) == Rgb(255, 255, 255); }
+};
+
+// The extent of non-white pixels in the box from (left, top) to (right,
+// bottom), both corners included; empty when right < left.
+struct Ink {
+    int left, top, right, bottom;
+    bool Empty() const { return right < left; }
+};
+inline Ink InkBounds(const Pixels& image, int left, int top, int right, int bottom) {
+    Ink ink{right + 1, bottom + 1, left - 1, top - 1};
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x)
+            if (!image.White(x, y)) {
+                ink.left = std::min(ink.left, x);
+                ink.top = std::min(ink.top, y);
+                ink.right = std::max(ink.right, x);
+                ink.bottom = std::max(ink.bottom, y);
+            }
+    return ink;
+}
+inline Ink InkBounds(const Pixels& image) { return InkBounds(image, 0, 0, image.width - 1, image.height - 1); }
+
+// The bar colours of the layout, 0x00FF8080 fill and 0x00FFC0C0 border (BGR).
+constexpr std::uint32_t kBarFill = Rgb(0x80, 0x80, 0xFF);
+constexpr std::uint32_t kBarBorder = Rgb(0xC0, 0xC0, 0xFF);
+
+// A bar's length: from x = 4 (60 twips) to its last pixel in fill or border
+// colour on any of its four rows. Texts are drawn over the bars and may hide a
+// bar's end on some rows, never on all of them; the tests colour the texts
+// black so that no text pixel is taken for a bar.
+inline int BarLength(const Pixels& image, int top) {
+    int last = 3;
+    for (int y = top; y < top + 4; ++y)
+        for (int x = 4; x < image.width; ++x) {
+            std::uint32_t pixel = image.At(x, y);
+            if (pixel == kBarFill || pixel == kBarBorder) last = std::max(last, x);
+        }
+    return last - 3;
+}
+
+// A 24-bit BMP of one colour, written byte by byte.
+inline void WriteBmp(const std::string& path, int width, int height, std::uint32_t color) {
+    int rowBytes = (width * 3 + 3) / 4 * 4;
+    std::string file(54 + static_cast<std::size_t>(rowBytes) * height, '\0');
+    auto put = [&](std::size_t at, std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) file[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put(2, static_cast<std::uint32_t>(file.size()), 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, static_cast<std::uint32_t>(width), 4);
+    put(22, static_cast<std::uint32_t>(height), 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) put(54 + static_cast<std::size_t>(y) * rowBytes + x * 3, color, 3);
+    std::ofstream(path, std::ios::binary) << file;
+}
+
+// A BMP header that claims width x height pixels and holds none.
+inline std::string EmptyBmpHeader(std::uint32_t width, std::uint32_t height) {
+    std::string header(54, '\0');
+    auto put = [&](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) header[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    header[0] = 'B';
+    header[1] = 'M';
+    put(2, 54);
+    put(10, 54);
+    put(14, 40);
+    put(18, width);
+    put(22, height);
+    header[26] = 1;
+    header[28] = 24;
+    return header;
+}
+
+// The committed pictures (pictures/make_pictures.sh), from the folder a
+// system's toolkit tests run in.
+inline std::string CommittedPicture(const std::string& name) { return "../toolkit/pictures/" + name; }
+
+template <typename System>
+class ToolkitContract : public ::testing::Test {
+protected:
+    WindowToolkit& toolkit = System::Toolkit();
+};
+
+// The gauge on the toolkit, at the top-left, with the default colours.
+class GaugeOn {
+public:
+    explicit GaugeOn(WindowToolkit& toolkit) : form(services.Services(), toolkit) {
+        form.window().Move(0, 0, 1665, 825);
+        form.LoadColorInfo("");
+    }
+    FakeServices services;
+    Form1 form;
+};
+
+TYPED_TEST_SUITE_P(ToolkitContract);
+
+TYPED_TEST_P(ToolkitContract, TheGaugeWindowIsItsSize) {
+    GaugeOn gauge(this->toolkit);
+    Pixels image = TypeParam::Grab(gauge.form.window());
+    EXPECT_EQ(image.width, 1665 / 15);
+    EXPECT_EQ(image.height, 825 / 15);
+}
+
+TYPED_TEST_P(ToolkitContract, BarsAreAsLongAsTheirReadings) {
+    GaugeOn gauge(this->toolkit);
+    struct Row {
+        std::int32_t system, gdi, user;
+        std::uint32_t load;
+    };
+    gauge.form.ColorInfo = {"0", "0", "0", "0", "&H0000FF&"};
+    for (Row row : {Row{57, 0, 100, 43}, Row{1, 99, 50, 100}, Row{100, 100, 0, 0}, Row{2, 3, 0, 0}}) {
+        gauge.services.resources = {row.system, row.gdi, row.user};
+        gauge.services.memory = {row.load, 8ULL << 30, 1ULL << 30};
+        gauge.form.Tick();
+        Pixels image = TypeParam::Grab(gauge.form.window());
+        const int expected[4] = {row.system, row.gdi, row.user, 100 - static_cast<int>(row.load)};
+        // Bar tops at 120, 300, 480 and 705 twips.
+        const int barTops[4] = {120 / 15, 300 / 15, 480 / 15, 705 / 15};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(BarLength(image, barTops[i]), expected[i]) << "bar " << i << " of row " << row.system;
+        if (row.system >= 3) {
+            EXPECT_EQ(image.At(5, barTops[0] + 1), kBarFill) << "filled inside its border";
+        }
+        EXPECT_TRUE(image.White(105, 51)) << "nothing but background beyond the longest bar";
+    }
+}
+
+TYPED_TEST_P(ToolkitContract, TextsAreDrawnInTheirColours) {
+    GaugeOn gauge(this->toolkit);
+    gauge.services.resources = {50, 50, 5};  // USER at 5: System and USER texts in band 0
+    gauge.services.memory = {50, 8ULL << 30, 1ULL << 30};
+    gauge.form.ColorInfo[0] = "&H0000FF&";  // pure red
+    gauge.form.Tick();
+    Pixels image = TypeParam::Grab(gauge.form.window());
+    bool red = false;
+    // The USER value box: 1230, 360 twips, 375 wide.
+    for (int y = 24; y <= 31; ++y)
+        for (int x = 82; x <= 106; ++x) {
+            std::uint32_t pixel = image.At(x, y);
+            if (Red(pixel) > 200 && Green(pixel) < 80 && Blue(pixel) < 80) red = true;
+        }
+    EXPECT_TRUE(red) << "the USER value text is red";
+    EXPECT_FALSE(InkBounds(image, 5, 0, 45, 8).Empty()) << "the SYSTEM caption, in the default red, has ink";
+}
+
+TYPED_TEST_P(ToolkitContract, ALongTextIsCondensedIntoItsBox) {
+    auto window = this->toolkit.CreateWindow(WindowStyle{});
+    window->Move(0, 0, 1665, 825);
+    Label& label = window->AddLabel(3, {{48, 39, 59, 17}, "16,777,216KB", 0, Alignment::Right, Font{}, true});
+    Ink ink = InkBounds(TypeParam::Grab(*window));
+    ASSERT_FALSE(ink.Empty());
+    EXPECT_GE(ink.left, 48) << "nothing is written over the caption to its left";
+    EXPECT_LE(ink.right, 106);
+    EXPECT_LE(ink.left, 50) << "the text fills its box from the left edge";
+    EXPECT_GE(ink.right, 104) << "and is not cut on the right";
+    label.SetCaption("57KB");
+    ink = InkBounds(TypeParam::Grab(*window));
+    EXPECT_GT(ink.left, 70) << "a text that fits is drawn at its natural width, right-aligned";
+    EXPECT_GE(ink.right, 104);
+}
+
+TYPED_TEST_P(ToolkitContract, PicturesAreDrawnAtTheTopLeftAtTheirOwnSize) {
+    TemporaryFolder folder;
+    WriteBmp(folder.File("small.bmp"), 20, 10, Rgb(10, 200, 30));
+    auto window = this->toolkit.CreateWindow(WindowStyle{});
+    window->Move(0, 0, 1665, 825);
+    window->AddLabel(0, {{5, 0, 46, 17}, "", 0, Alignment::Left, Font{}, true});
+    ASSERT_TRUE(window->SetPicture(folder.File("small.bmp")));
+    Pixels image = TypeParam::Grab(*window);
+    EXPECT_EQ(image.At(0, 0), Rgb(10, 200, 30));
+    EXPECT_EQ(image.At(19, 9), Rgb(10, 200, 30)) << "a transparent label shows the picture";
+    EXPECT_TRUE(image.White(20, 9)) << "not scaled";
+    EXPECT_TRUE(image.White(0, 10));
+    EXPECT_TRUE(image.White(40, 40)) << "not tiled";
+
+    ASSERT_TRUE(window->SetPicture(CommittedPicture("small.gif")));
+    image = TypeParam::Grab(*window);
+    EXPECT_EQ(image.At(11, 7), Rgb(0, 0, 255));
+    EXPECT_TRUE(image.White(12, 7));
+
+    ASSERT_TRUE(window->SetPicture(CommittedPicture("large.jpg")));
+    image = TypeParam::Grab(*window);
+    EXPECT_EQ(image.width, 111);
+    EXPECT_EQ(image.height, 55);
+    std::uint32_t corner = image.At(110, 54);
+    EXPECT_NEAR(Red(corner), 200, 8) << "cut at the window's edges";
+    EXPECT_NEAR(Green(corner), 10, 8);
+}
+
+TYPED_TEST_P(ToolkitContract, FilesThatAreNotPicturesAreRefusedAndTheOldPictureStays) {
+    TemporaryFolder folder;
+    std::ofstream(folder.File("junk.jpg")) << "this is not a picture";
+    std::ofstream(folder.File("huge.bmp"), std::ios::binary) << EmptyBmpHeader(30000, 30000);
+    std::filesystem::create_directory(folder.File("folder.gif"));
+    auto window = this->toolkit.CreateWindow(WindowStyle{});
+    window->Move(0, 0, 1665, 825);
+    ASSERT_TRUE(window->SetPicture(CommittedPicture("small.gif")));
+    Pixels before = TypeParam::Grab(*window);
+    for (const char* name : {"junk.jpg", "huge.bmp", "missing.bmp", "folder.gif"})
+        EXPECT_FALSE(window->SetPicture(folder.File(name))) << name;
+    EXPECT_EQ(TypeParam::Grab(*window).rgb, before.rgb) << "the old picture stays";
+}
+
+TYPED_TEST_P(ToolkitContract, PositionsInTwipsAreHeldWithinWhatAWindowCanHold) {
+    auto window = this->toolkit.CreateWindow(WindowStyle{});
+    window->Move(1500, 3000);
+    EXPECT_FLOAT_EQ(window->Left(), 1500);
+    EXPECT_FLOAT_EQ(window->Top(), 3000);
+    window->Move(1e12, -1e12);
+    EXPECT_GT(window->Left(), 0) << "a huge position must not wrap round";
+    EXPECT_LT(window->Top(), 0);
+    EXPECT_LE(window->Left(), 32767.0f * 15);
+    window->Move(std::nan(""), 150);
+    EXPECT_FLOAT_EQ(window->Left(), 0);
+}
+
+TYPED_TEST_P(ToolkitContract, UnloadRaisesTheEventOnce) {
+    auto window = this->toolkit.CreateWindow(WindowStyle{});
+    int unloads = 0;
+    window->OnUnload = [&] { ++unloads; };
+    window->Show();
+    EXPECT_TRUE(window->Visible());
+    window->Unload();
+    window->Unload();
+    EXPECT_EQ(unloads, 1);
+    EXPECT_FALSE(window->Loaded());
+    EXPECT_FALSE(window->Visible());
+}
+
+TYPED_TEST_P(ToolkitContract, MenuCaptionsSeparatorsAndAccessKeys) {
+    auto window = this->toolkit.CreateWindow(WindowStyle{});
+    Menu& menu = window->AddMenu("右クリ");
+    MenuItem& logOff = menu.AddItem("ﾛｸﾞｵﾌ(&L)");
+    menu.AddItem("-");
+    menu.AddItem("終了(&E)");
+    logOff.SetCaption("alice のﾛｸﾞｵﾌ(&L)...");
+    EXPECT_EQ(TypeParam::MenuItems(menu), (std::vector<std::string>{"alice のﾛｸﾞｵﾌ(&L)...", "-", "終了(&E)"}));
+}
+
+TYPED_TEST_P(ToolkitContract, DirFindsOrdinaryFilesOnly) {
+    TemporaryFolder folder;
+    std::ofstream(folder.File("skin.bmp")) << "x";
+    EXPECT_EQ(this->toolkit.Dir(folder.File("skin.bmp")), "skin.bmp");
+    EXPECT_EQ(this->toolkit.Dir(folder.File("missing.bmp")), "");
+    EXPECT_EQ(this->toolkit.Dir(folder.File("*.bmp")), "") << "a name is tested, not searched for";
+    EXPECT_EQ(this->toolkit.Dir(folder.Path() + "/"), "");
+    EXPECT_EQ(this->toolkit.Dir(""), "");
+}
+
+TYPED_TEST_P(ToolkitContract, TheProgramsFactsAreTheOnesItWasMadeWith) {
+    // Each system's test program makes its toolkit with these.
+    EXPECT_EQ(this->toolkit.VersionMajor(), 1);
+    EXPECT_EQ(this->toolkit.VersionMinor(), 4);
+    EXPECT_EQ(this->toolkit.VersionText(), "1.4.0.1");
+    EXPECT_EQ(this->toolkit.BuildNote(), "built for the tests");
+}
+
+REGISTER_TYPED_TEST_SUITE_P(ToolkitContract, TheGaugeWindowIsItsSize, BarsAreAsLongAsTheirReadings,
+                            TextsAreDrawnInTheirColours, ALongTextIsCondensedIntoItsBox,
+                            PicturesAreDrawnAtTheTopLeftAtTheirOwnSize,
+                            FilesThatAreNotPicturesAreRefusedAndTheOldPictureStays,
+                            PositionsInTwipsAreHeldWithinWhatAWindowCanHold, UnloadRaisesTheEventOnce,
+                            MenuCaptionsSeparatorsAndAccessKeys, DirFindsOrdinaryFilesOnly,
+                            TheProgramsFactsAreTheOnesItWasMadeWith);
+
+// The facts each system's test program makes its toolkit with.
+inline ProgramFacts FactsForTheTests() { return {1, 4, "1.4.0.1", "built for the tests"}; }
+
+}  // namespace kalupa::testing
