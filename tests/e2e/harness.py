@@ -478,6 +478,15 @@ def visible_windows(display, classname=None, name=None):
         time.sleep(0.02)
 
 
+def input_focus(display):
+    """The top-level window that has the keyboard focus, or None when no
+    client window has it."""
+    result = subprocess.run(["xdotool", "getwindowfocus"], env=tool_environment(display), capture_output=True,
+                            text=True, timeout=DEFAULT_TIMEOUT)
+    text = result.stdout.strip()
+    return int(text) if result.returncode == 0 and text.isdigit() else None
+
+
 def wait_for_window(display, classname=None, name=None, timeout=DEFAULT_TIMEOUT, known=()):
     """The one visible window with that WM_CLASS instance (or title) that is
     not among known, once there is one."""
