@@ -23,6 +23,7 @@ import select
 import shlex
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -121,6 +122,27 @@ class Xvfb:
 
     def stop(self):
         stop_process_group(self.process)
+        self._remove_leftovers()
+
+    def _remove_leftovers(self):
+        """A server killed outright leaves its socket file in /tmp/.X11-unix.
+        It goes once the server has ended, unless another server listens
+        there by now."""
+        if self.display is None or self.process is None or self.process.poll() is None:
+            return
+        path = "/tmp/.X11-unix/X" + self.display[1:]
+        probe = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        try:
+            probe.connect(path)
+        except ConnectionRefusedError:
+            try:
+                os.remove(path)
+            except OSError:
+                pass
+        except OSError:
+            pass
+        finally:
+            probe.close()
 
 
 class Openbox:
@@ -219,6 +241,8 @@ class Program:
             "DBUS_SYSTEM_BUS_ADDRESS": "unix:path=" + os.path.join(folder.runtime, "no-system-bus"),
         }
         environment.update(extra_environment or {})
+        # None leaves a variable out.
+        environment = {key: value for key, value in environment.items() if value is not None}
         # prefix runs the program through another command, such as setpriv
         # to run it as another user.
         self.process = subprocess.Popen(
