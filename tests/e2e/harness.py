@@ -661,7 +661,8 @@ class Session:
 
 
 # The command-line options of the running test: --binary (the program),
-# --probe (kalupa_reading_probe) and --skins (a folder of skins), set by main().
+# --probe (kalupa_reading_probe), --skins (a folder of skins) and --tests
+# (GoogleTest programs, any number), set by main().
 options = None
 
 
@@ -670,6 +671,8 @@ def parse_arguments(argv):
     parser.add_argument("--binary")
     parser.add_argument("--probe")
     parser.add_argument("--skins")
+    # GoogleTest programs of the build, for tests that run some of their cases.
+    parser.add_argument("--tests", action="append", default=[])
     parsed, rest = parser.parse_known_args(argv)
     for name in ("binary", "probe"):
         value = getattr(parsed, name)
