@@ -49,7 +49,8 @@ void LeaveOutRuntimeFolderWarning(QtMsgType type, const QMessageLogContext& cont
 }
 
 void PrepareEnvironment() {
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) qtMessageHandler = qInstallMessageHandler(LeaveOutRuntimeFolderWarning);
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        qtMessageHandler = qInstallMessageHandler(LeaveOutRuntimeFolderWarning);
     // Keeping a window above the others and reading the pointer anywhere on
     // the screen exist only under X, so a Wayland session runs us through XWayland.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
