@@ -37,7 +37,19 @@ void UnloadOnExit() {
     liveToolkit->UnloadAll();
 }
 
+// Without XDG_RUNTIME_DIR (a root shell, a container) Qt warns at every start
+// that it makes a runtime folder of its own; the gauge keeps nothing there,
+// so that warning alone is left out.
+QtMessageHandler qtMessageHandler = nullptr;
+
+void LeaveOutRuntimeFolderWarning(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))) return;
+    qtMessageHandler(type, context, message);
+}
+
 void PrepareEnvironment() {
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        qtMessageHandler = qInstallMessageHandler(LeaveOutRuntimeFolderWarning);
     // Keeping a window above the others and reading the pointer anywhere on
     // the screen exist only under X, so a Wayland session runs us through XWayland.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {

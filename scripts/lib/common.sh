@@ -17,6 +17,9 @@ KALUPA_PACKAGES=(
   "${KALUPA_BUILD_PACKAGES[@]}" "${KALUPA_FONT_PACKAGES[@]}" "${KALUPA_DISPLAY_PACKAGES[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev
   dbus python3 python3-dbusmock
+  # The profile files' tests build a Japanese EUC-JP locale of their own
+  # from its sources with localedef.
+  locales
 )
 
 # The Release program of scripts/run, scripts/install and scripts/screenshot.
@@ -42,7 +45,17 @@ kalupa_install_packages() {
   if [ ${#missing[@]} -eq 0 ]; then return 0; fi
 
   local -a asRoot=()
-  if [ "$(id -u)" -ne 0 ]; then asRoot=(sudo); fi
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null 2>&1; then
+      {
+        echo "These packages are missing: ${missing[*]}"
+        echo "There is no sudo to install them with; as root, run:"
+        echo "  apt-get update && apt-get install --no-install-recommends ${missing[*]}"
+      } >&2
+      return 1
+    fi
+    asRoot=(sudo)
+  fi
   echo "Installing: ${missing[*]}"
   "${asRoot[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
   "${asRoot[@]}" env DEBIAN_FRONTEND=noninteractive \

@@ -14,13 +14,26 @@ KALUPA_WINDOWS_TOOLCHAIN="$KALUPA_ROOT/cmake/mingw-w64-x86_64.cmake"
 
 # Points every Wine call of this shell at prefix and quiets Wine: no debug
 # channels, and no prompts to install Mono or Gecko, which the gauge needs
-# neither of.
+# neither of, nor menu entries for the prefix's programs.
+#
+# Wine turns Windows file names into Unix ones in the locale's character set;
+# with no locale that is ASCII, and a name such as "日本.bmp" cannot be made.
+# So Wine always runs in C.UTF-8, whatever the caller's locale: the tests
+# also expect the Windows code page that locale gives (Windows-1252).
+#
+# Wine keeps the prefix's "My Documents" and the like beside the home's own
+# folders and writes desktop entries into the home; its home here is a
+# folder of the prefix, so a run leaves the user's home untouched.
 kalupa_wine_environment() {
   export WINEPREFIX="$1"
   export WINEARCH=win64
   export WINEDEBUG=-all
-  export WINEDLLOVERRIDES="mscoree,mshtml="
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
   unset WINESERVER WINELOADER
+  export LC_ALL=C.UTF-8
+  unset LANGUAGE
+  export HOME="$1/home"
+  export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
 }
 
 # Makes a fresh prefix at the given folder (removing what a previous run left
@@ -40,7 +53,7 @@ kalupa_start_wine() {
   # folder is made anew; it ends with the programs of that prefix first.
   if [ -d "$prefix" ]; then wineserver -k >/dev/null 2>&1 || true; fi
   rm -rf "$prefix"
-  mkdir -p "$prefix"
+  mkdir -p "$prefix" "$HOME"
   wineserver -f -p >/dev/null 2>&1 &
   KALUPA_WINESERVER_PID=$!
   wine wineboot --init >/dev/null 2>&1 </dev/null

@@ -23,6 +23,7 @@ import select
 import shlex
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -121,6 +122,27 @@ class Xvfb:
 
     def stop(self):
         stop_process_group(self.process)
+        self._remove_leftovers()
+
+    def _remove_leftovers(self):
+        """A server killed outright leaves its socket file in /tmp/.X11-unix.
+        It goes once the server has ended, unless another server listens
+        there by now."""
+        if self.display is None or self.process is None or self.process.poll() is None:
+            return
+        path = "/tmp/.X11-unix/X" + self.display[1:]
+        probe = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        try:
+            probe.connect(path)
+        except ConnectionRefusedError:
+            try:
+                os.remove(path)
+            except OSError:
+                pass
+        except OSError:
+            pass
+        finally:
+            probe.close()
 
 
 class Openbox:
@@ -219,6 +241,8 @@ class Program:
             "DBUS_SYSTEM_BUS_ADDRESS": "unix:path=" + os.path.join(folder.runtime, "no-system-bus"),
         }
         environment.update(extra_environment or {})
+        # None leaves a variable out.
+        environment = {key: value for key, value in environment.items() if value is not None}
         # prefix runs the program through another command, such as setpriv
         # to run it as another user.
         self.process = subprocess.Popen(
@@ -478,6 +502,15 @@ def visible_windows(display, classname=None, name=None):
         time.sleep(0.02)
 
 
+def input_focus(display):
+    """The top-level window that has the keyboard focus, or None when no
+    client window has it."""
+    result = subprocess.run(["xdotool", "getwindowfocus"], env=tool_environment(display), capture_output=True,
+                            text=True, timeout=DEFAULT_TIMEOUT)
+    text = result.stdout.strip()
+    return int(text) if result.returncode == 0 and text.isdigit() else None
+
+
 def wait_for_window(display, classname=None, name=None, timeout=DEFAULT_TIMEOUT, known=()):
     """The one visible window with that WM_CLASS instance (or title) that is
     not among known, once there is one."""
@@ -628,7 +661,8 @@ class Session:
 
 
 # The command-line options of the running test: --binary (the program),
-# --probe (kalupa_reading_probe) and --skins (a folder of skins), set by main().
+# --probe (kalupa_reading_probe), --skins (a folder of skins) and --tests
+# (GoogleTest programs, any number), set by main().
 options = None
 
 
@@ -637,6 +671,8 @@ def parse_arguments(argv):
     parser.add_argument("--binary")
     parser.add_argument("--probe")
     parser.add_argument("--skins")
+    # GoogleTest programs of the build, for tests that run some of their cases.
+    parser.add_argument("--tests", action="append", default=[])
     parsed, rest = parser.parse_known_args(argv)
     for name in ("binary", "probe"):
         value = getattr(parsed, name)

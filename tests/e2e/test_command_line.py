@@ -5,6 +5,7 @@ program says so in one line and ends with status 1, where there is no
 DISPLAY and where the X server refuses it."""
 
 import os
+import signal
 import struct
 import subprocess
 import unittest
@@ -80,6 +81,16 @@ class CommandLine(unittest.TestCase):
         self.assertEqual(self.run_program([], display=xvfb.display), (
             1, "", 'kalupa: the display "%s" refused the connection: Authorization required, but no authorization'
                    ' protocol specified\n' % xvfb.display))
+
+
+class QuietStart(unittest.TestCase):
+    def test_a_start_without_a_runtime_folder_or_a_locale_says_nothing(self):
+        with harness.Session(harness.options.binary) as session:
+            program = session.start(extra_environment={"XDG_RUNTIME_DIR": None, "LANG": None})
+            session.find_window()
+            program.send_signal(signal.SIGTERM)
+            self.assertEqual(program.wait(), 0)
+            self.assertEqual(program.log_text(), "")
 
 
 if __name__ == "__main__":

@@ -2,6 +2,8 @@
 if these fail, the end-to-end tests of the gauge cannot be trusted."""
 
 import os
+import signal
+import socket
 import stat
 import subprocess
 import tempfile
@@ -158,6 +160,35 @@ class WindowManager(unittest.TestCase):
                 and harness.window_property(session.display, window, "_NET_FRAME_EXTENTS"),
                 what="openbox to frame the window")
             self.assertRegex(extents, r"_NET_FRAME_EXTENTS\(CARDINAL\) = \d+, \d+, \d+, \d+")
+
+
+class ServerLeftovers(unittest.TestCase):
+    def test_a_server_killed_outright_leaves_nothing_in_tmp(self):
+        xvfb = harness.Xvfb()
+        self.addCleanup(xvfb.stop)
+        path = "/tmp/.X11-unix/X" + xvfb.display[1:]
+        self.assertTrue(os.path.exists(path), path)
+        os.killpg(xvfb.process.pid, signal.SIGKILL)
+        xvfb.process.wait(timeout=5)
+        self.assertTrue(os.path.exists(path), "SIGKILL leaves the socket behind")
+        xvfb.stop()
+        self.assertFalse(os.path.exists(path))
+
+    def test_the_socket_of_a_server_that_took_the_number_stays(self):
+        first = harness.Xvfb()
+        number = first.display[1:]
+        os.killpg(first.process.pid, signal.SIGKILL)
+        first.process.wait(timeout=5)
+        # Another server listening on that socket by now.
+        path = "/tmp/.X11-unix/X" + number
+        os.remove(path)
+        listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.addCleanup(os.remove, path)
+        self.addCleanup(listener.close)
+        listener.bind(path)
+        listener.listen(1)
+        first.stop()
+        self.assertTrue(os.path.exists(path))
 
 
 class ProgramSandbox(unittest.TestCase):

@@ -86,6 +86,12 @@ class GaugeTest(unittest.TestCase):
         harness.xdotool(self.display, "click", 3)
         return harness.wait_for_window(self.display, classname="kalupa", timeout=5, known=[self.window])
 
+    def wait_for_keyboard(self, window, what):
+        """A box is shown before the window manager gives it the keyboard; a
+        key pressed in between goes to the window that had it."""
+        harness.wait_until(lambda: harness.input_focus(self.display) == window, timeout=5, what=what)
+        return window
+
     def wait_gone(self, window, what):
         # Closed windows may be unmapped or destroyed.
         harness.wait_until(lambda: window not in harness.visible_windows(self.display, classname="kalupa"),
@@ -208,6 +214,7 @@ class Menu(GaugeTest):
         harness.xdotool(self.display, "key", "a")
         about = harness.wait_for_window(self.display, name="About...", timeout=5)
         self.wait_gone(menu, "the menu to close")
+        self.wait_for_keyboard(about, "the About box to take the keyboard")
         geometry = harness.window_geometry(self.display, about)
         self.assertEqual((geometry.width, geometry.height), ABOUT_SIZE)
         return about, geometry
@@ -263,7 +270,8 @@ class Menu(GaugeTest):
     def question(self, key, title):
         self.open_menu()
         harness.xdotool(self.display, "key", key)
-        return harness.wait_for_window(self.display, name=title, timeout=5)
+        box = harness.wait_for_window(self.display, name=title, timeout=5)
+        return self.wait_for_keyboard(box, "the question to take the keyboard")
 
     def test_no_to_shutting_down_leaves_everything_as_it_was(self):
         for answer in ("n", "Escape"):
@@ -293,6 +301,7 @@ class Menu(GaugeTest):
         harness.xdotool(self.display, "key", "y")
         message = harness.wait_for_window(self.display, name="Kalupa", timeout=10, known=[self.window])
         self.assertEqual(harness.visible_windows(self.display, name="Windows のログオフ"), [])
+        self.wait_for_keyboard(message, "the message to take the keyboard")
         harness.xdotool(self.display, "key", "Return")
         self.wait_gone(message, "the message to close")
         time.sleep(SETTLE)

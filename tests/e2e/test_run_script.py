@@ -2,7 +2,8 @@
 private Xvfb from a throw-away copy of the program folder, so the settings
 in build/release/bin are what they were (none, or the user's own).
 
-The script runs from a copy of the scripts in a temporary tree whose
+The script runs as on a fresh machine, with no locale and no runtime
+folder, from a copy of the scripts in a temporary tree whose
 build/release/bin holds the program under test, with a cmake on PATH that
 does nothing: the build is not what is tested here, and the real tree's
 build/release stays untouched."""
@@ -40,10 +41,9 @@ class RunWithoutADisplay(unittest.TestCase):
         os.chmod(os.path.join(tools, "cmake"), stat.S_IRWXU)
         self.temporary = os.path.join(self.root, "tmp")
         os.mkdir(self.temporary)
-        runtime = os.path.join(self.root, "runtime")
-        os.mkdir(runtime, 0o700)
+        # As on a fresh machine: no locale and no runtime folder.
         self.environment = {"PATH": tools + ":/usr/bin:/bin", "HOME": os.path.join(self.root, "home"),
-                            "TMPDIR": self.temporary, "XDG_RUNTIME_DIR": runtime, "LANG": "C.UTF-8",
+                            "TMPDIR": self.temporary,
                             "DBUS_SESSION_BUS_ADDRESS": "unix:path=/nonexistent",
                             "DBUS_SYSTEM_BUS_ADDRESS": "unix:path=/nonexistent"}
 
@@ -54,7 +54,8 @@ class RunWithoutADisplay(unittest.TestCase):
         self.assertIn("No display", result.stdout)
         gauge = harness.Image.from_file(os.path.join(self.root, "build", "release", "kalupa-window.png"))
         self.assertEqual((gauge.width, gauge.height), (111, 55))
-        self.assertEqual(os.listdir(self.temporary), [], "the throw-away copy is gone")
+        self.assertEqual(os.listdir(self.temporary), [], "the throw-away copy and runtime folder are gone")
+        self.assertNotIn("QStandardPaths", result.stdout)
         return result
 
     def test_no_settings_file_is_left_behind(self):

@@ -246,7 +246,8 @@ class Tick(WindowsGauge):
         harness.wait_until(lambda: not harness.visible_windows(self.display, classname=CLASS), timeout=5,
                            what="the gauge hidden")
         hidden = rate_over(3)
-        sys.stderr.write("\nTicks per second of kalupa.exe under Wine: %.1f shown, %.1f hidden\n" % (shown, hidden))
+        sys.stderr.write("\nFigure: ticks per second of kalupa.exe under Wine: %.1f shown, %.1f hidden\n"
+                         % (shown, hidden))
 
 
 class Skins(WindowsGauge):

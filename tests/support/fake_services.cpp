@@ -42,31 +42,31 @@ void PrintTo(const ServiceCall& call, std::ostream* out) {
 }
 
 std::int32_t FakeServices::MyGetFreeSystemResources32(std::int32_t kind) {
-    calls.push_back(MyGetFreeSystemResources32Call{kind});
+    Record<MyGetFreeSystemResources32Call>(kind);
     return kind >= 0 && kind < 3 ? resources[kind] : 0;
 }
 
 void FakeServices::GlobalMemoryStatus(MemoryStatus& status) {
-    calls.push_back(GlobalMemoryStatusCall{});
+    Record<GlobalMemoryStatusCall>();
     status = memory;
 }
 
 std::string FakeServices::GetPrivateProfileStringA(std::string_view section, std::string_view key,
                                                    std::string_view defaultValue, std::uint32_t size,
                                                    const std::string& path) {
-    calls.push_back(GetPrivateProfileStringACall{std::string(section), std::string(key), std::string(defaultValue),
-                                                 size, path});
+    Record<GetPrivateProfileStringACall>(std::string(section), std::string(key), std::string(defaultValue), size,
+                                         path);
     return files_.GetPrivateProfileStringA(section, key, defaultValue, size, path);
 }
 
 std::int32_t FakeServices::WritePrivateProfileStringA(std::string_view section, std::string_view key,
                                                       std::string_view value, const std::string& path) {
-    calls.push_back(WritePrivateProfileStringACall{std::string(section), std::string(key), std::string(value), path});
+    Record<WritePrivateProfileStringACall>(std::string(section), std::string(key), std::string(value), path);
     return files_.WritePrivateProfileStringA(section, key, value, path);
 }
 
 std::int32_t FakeServices::GetUserNameA(char* buffer, std::uint32_t& size) {
-    calls.push_back(GetUserNameACall{size});
+    Record<GetUserNameACall>(size);
     if (!userName || userName->size() + 1 > size) return 0;
     std::memcpy(buffer, userName->c_str(), userName->size() + 1);
     size = static_cast<std::uint32_t>(userName->size() + 1);
@@ -74,13 +74,13 @@ std::int32_t FakeServices::GetUserNameA(char* buffer, std::uint32_t& size) {
 }
 
 std::int32_t FakeServices::GetCursorPos(Point& position) {
-    calls.push_back(GetCursorPosCall{});
+    Record<GetCursorPosCall>();
     position = cursor;
     return 1;
 }
 
 std::int32_t FakeServices::GetSystemMetrics(std::int32_t index) {
-    calls.push_back(GetSystemMetricsCall{index});
+    Record<GetSystemMetricsCall>(index);
     if (index == SM_CXSCREEN) return screenWidth;
     if (index == SM_CYSCREEN) return screenHeight;
     return 0;
@@ -88,23 +88,23 @@ std::int32_t FakeServices::GetSystemMetrics(std::int32_t index) {
 
 std::int32_t FakeServices::SetWindowPos(WindowHandle window, WindowHandle insertAfter, std::int32_t x, std::int32_t y,
                                         std::int32_t cx, std::int32_t cy, std::uint32_t flags) {
-    calls.push_back(SetWindowPosCall{window, insertAfter, x, y, cx, cy, flags});
+    Record<SetWindowPosCall>(window, insertAfter, x, y, cx, cy, flags);
     return 1;
 }
 
 std::int32_t FakeServices::ReleaseCapture() {
-    calls.push_back(ReleaseCaptureCall{});
+    Record<ReleaseCaptureCall>();
     return 1;
 }
 
 std::int32_t FakeServices::SendMessageA(WindowHandle window, std::uint32_t message, std::int32_t wParam,
                                         std::int32_t lParam) {
-    calls.push_back(SendMessageACall{window, message, wParam, lParam});
+    Record<SendMessageACall>(window, message, wParam, lParam);
     return 0;
 }
 
 std::int32_t FakeServices::ExitWindowsEx(std::uint32_t flags, std::uint32_t reserved) {
-    calls.push_back(ExitWindowsExCall{flags, reserved});
+    Record<ExitWindowsExCall>(flags, reserved);
     return exitWindowsResult;
 }
 

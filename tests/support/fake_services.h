@@ -5,6 +5,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -135,6 +136,13 @@ public:
     std::int32_t ExitWindowsEx(std::uint32_t flags, std::uint32_t reserved) override;
 
 private:
+    // Builds the call in its place in calls, with no variant made first to be
+    // moved in.
+    template <typename Call, typename... Arguments>
+    void Record(Arguments&&... arguments) {
+        calls.emplace_back(std::in_place_type<Call>, Call{std::forward<Arguments>(arguments)...});
+    }
+
     ProfileFiles files_;
 };
 

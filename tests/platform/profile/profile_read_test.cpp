@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -149,17 +150,34 @@ TEST_F(ProfileReadTest, FileOfExactlyAMebibyteIsRead) {
     EXPECT_EQ(ProfileFiles().GetPrivateProfileStringA("Main", "Left", kDefault, 255, path), kDefault);
 }
 
+// What a command printed, standard error included.
+std::string CommandOutput(const std::string& command) {
+    std::string output;
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) return "cannot run: " + command;
+    char buffer[256];
+    while (std::size_t count = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, count);
+    ::pclose(pipe);
+    return output;
+}
+
 // Runs the profile functions in an EUC-JP locale built for the test, the way a
-// Japanese desktop of the older kind is set up.
+// Japanese desktop of the older kind is set up. The locale is built from the
+// sources the locales package installs, into the test's own folder, so the
+// system's locales stay as they are.
 class EucJpLocaleTest : public ProfileReadTest {
 protected:
     void SetUp() override {
         std::string locales = folder.File("locales");
         ASSERT_EQ(::mkdir(locales.c_str(), 0755), 0);
-        std::string command = "localedef -i ja_JP -f EUC-JP '" + locales + "/ja_JP.EUC-JP' >/dev/null 2>&1";
-        if (std::system(command.c_str()) != 0) GTEST_SKIP() << "localedef cannot build ja_JP.EUC-JP here";
+        // localedef ends with status 1 when it only warned; what counts is
+        // that the locale loads.
+        std::string output = CommandOutput("localedef -i ja_JP -f EUC-JP '" + locales + "/ja_JP.EUC-JP'");
         ::setenv("LOCPATH", locales.c_str(), 1);
-        if (std::setlocale(LC_ALL, "ja_JP.EUC-JP") == nullptr) GTEST_SKIP() << "the built locale does not load";
+        ASSERT_NE(std::setlocale(LC_ALL, "ja_JP.EUC-JP"), nullptr)
+            << "localedef did not build ja_JP.EUC-JP; its sources come with the locales package, which "
+               "scripts/test installs. localedef said:\n"
+            << output;
     }
     void TearDown() override {
         std::setlocale(LC_ALL, "C");

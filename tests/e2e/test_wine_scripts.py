@@ -1,0 +1,66 @@
+"""scripts/test's Wine part as on a fresh machine or in CI, where the
+environment names no locale and the home is empty: a fresh prefix made by
+scripts/lib/windows.sh, and in it the tests that need Wine to turn Windows
+file names that are not ASCII into Unix ones (a folder of any name, a
+Japanese file name). Wine leaves the home as it found it.
+
+The prefix lives under the source tree's build/, where the scripts keep
+theirs, beside the one the rest of the run shares; it needs no display."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+import harness
+
+SOURCE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+PREFIX = os.path.join(SOURCE, "build", "wine-scripts-test")
+# The two tests that fail where Wine has no character set for such names, by
+# the program that holds them.
+CASES = (("platform_profile_tests", "RewriteSmallFileOnWindows.MakesAMissingFileInAFolderOfAnyName"),
+         ("platform_win32_tests", "Win32FileLists.OrdinaryMatchingFilesSortedIgnoringCaseByTheirLongNames"))
+SCRIPT = """set -euo pipefail
+source scripts/lib/common.sh
+source scripts/lib/windows.sh
+trap kalupa_stop_wine EXIT
+kalupa_start_wine "$1"
+shift
+status=0
+while [ $# -gt 0 ]; do
+  wine "$1" --gtest_filter="$2" || status=1
+  shift 2
+done
+exit "$status"
+"""
+
+
+def gtest_program(name):
+    for path in harness.options.tests:
+        if os.path.splitext(os.path.basename(path))[0] == name:
+            return path
+    raise harness.HarnessError("no --tests program %s among %r" % (name, harness.options.tests))
+
+
+class WineWithoutALocale(unittest.TestCase):
+    def test_names_beyond_ascii_are_made_and_the_home_stays_empty(self):
+        home = tempfile.mkdtemp(prefix="kalupa-home-")
+        self.addCleanup(shutil.rmtree, home, True)
+        self.addCleanup(shutil.rmtree, PREFIX, True)
+        arguments = [part for program, case in CASES for part in (gtest_program(program), case)]
+        process = subprocess.Popen(["/bin/bash", "-c", SCRIPT, "bash", PREFIX, *arguments], cwd=SOURCE,
+                                   env={"PATH": "/usr/sbin:/usr/bin:/sbin:/bin", "HOME": home},
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                   text=True, start_new_session=True)
+        try:
+            output, _ = process.communicate(timeout=240)
+        finally:
+            harness.stop_process_group(process)
+        self.assertEqual(process.returncode, 0, output)
+        self.assertEqual(output.count("[  PASSED  ] 1 test."), len(CASES), output)
+        self.assertEqual(os.listdir(home), [], "Wine wrote into the home")
+
+
+if __name__ == "__main__":
+    harness.main()
