@@ -3,9 +3,10 @@
 # the environment a copy of the entry in $XDG_CONFIG_HOME/autostart. The
 # caller sets kalupaInstallDir, kalupaBinDir, kalupaApplicationsDir (each
 # absolute, relative to the install prefix, or empty for the default under the
-# installing user's ~/.local), kalupaExecutable and kalupaSkins (a list; both
-# may be left out to make only the link and the entry), kalupaDesktopTemplate
-# and kalupaDesktopStaged. Files go under $ENV{DESTDIR} when it is set, and
+# installing user's ~/.local), kalupaExecutable, kalupaSkins and
+# kalupaProgramFiles (the other files that go beside it, such as the KWin
+# script; all three may be left out to make only the link and the entry),
+# kalupaDesktopTemplate and kalupaDesktopStaged. Files go under $ENV{DESTDIR} when it is set, and
 # name the final paths without it, as a staged install must.
 
 # KalupaFolder(<value> <default under ~/.local> <output variable>)
@@ -56,7 +57,7 @@ KalupaFolder("${kalupaApplicationsDir}" share/applications applicationsFolder)
 set(executable "${programFolder}/kalupa")
 if(kalupaExecutable)
   file(INSTALL DESTINATION "${programFolder}" TYPE EXECUTABLE FILES "${kalupaExecutable}")
-  file(INSTALL DESTINATION "${programFolder}" TYPE FILE FILES ${kalupaSkins})
+  file(INSTALL DESTINATION "${programFolder}" TYPE FILE FILES ${kalupaSkins} ${kalupaProgramFiles})
 endif()
 set(link "${binFolder}/kalupa")
 set(stagedLink "$ENV{DESTDIR}${link}")
