@@ -628,7 +628,8 @@ class Session:
 
 
 # The command-line options of the running test: --binary (the program),
-# --probe (kalupa_reading_probe) and --skins (a folder of skins), set by main().
+# --probe (kalupa_reading_probe), --skins (a folder of skins) and --clients
+# (the folder of the test's Wayland clients), set by main().
 options = None
 
 
@@ -637,6 +638,7 @@ def parse_arguments(argv):
     parser.add_argument("--binary")
     parser.add_argument("--probe")
     parser.add_argument("--skins")
+    parser.add_argument("--clients")
     parsed, rest = parser.parse_known_args(argv)
     for name in ("binary", "probe"):
         value = getattr(parsed, name)

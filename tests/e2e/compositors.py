@@ -1,0 +1,271 @@
+"""Headless Wayland compositors for the end-to-end tests: KWin and GNOME
+Shell, each with its own session bus, its own XWayland and folders of its
+own, with a fullscreen native Wayland window over the whole screen.
+
+Everything lives in one temporary folder: the runtime folder, HOME and every
+XDG folder, and the bus's socket, so that nothing reaches the real session,
+its settings or the user's home. A compositor that cannot start raises
+HarnessError with its last words, and the test fails with them.
+"""
+
+import os
+import select
+import shutil
+import subprocess
+import tempfile
+import time
+
+import harness
+
+WIDTH = 1280
+HEIGHT = 800
+START_TIMEOUT = 30.0
+
+
+def bus_configuration(socket_path):
+    # Anyone on this bus may own any name and call anyone: only the test,
+    # the compositor and the gauge join it. No service folders, so nothing
+    # is started on demand.
+    return """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=%s</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+""" % socket_path
+
+
+def log_tail(path, lines=15):
+    try:
+        with open(path, encoding="utf-8", errors="replace") as source:
+            return "".join(source.readlines()[-lines:])
+    except FileNotFoundError:
+        return ""
+
+
+class Sandbox:
+    """A temporary folder with a runtime folder, HOME and XDG folders, and a
+    private bus daemon; stop() ends everything started in it."""
+
+    def __init__(self):
+        self.root = tempfile.mkdtemp(prefix="kalupa-wayland-")
+        self.processes = []
+        self.runtime = self.folder("runtime", 0o700)
+        self.home = self.folder("home")
+        self.environment = {
+            "PATH": "/usr/bin:/bin",
+            "LANG": "C.UTF-8",
+            "HOME": self.home,
+            "XDG_RUNTIME_DIR": self.runtime,
+            "XDG_CONFIG_HOME": self.folder("home/.config"),
+            "XDG_DATA_HOME": self.folder("home/.local/share"),
+            "XDG_CACHE_HOME": self.folder("home/.cache"),
+            "XDG_STATE_HOME": self.folder("home/.local/state"),
+            "DBUS_SYSTEM_BUS_ADDRESS": "unix:path=" + os.path.join(self.root, "no-system-bus"),
+        }
+        try:
+            self.bus_address = self.start_bus("session-bus")
+        except BaseException:
+            self.stop()
+            raise
+        self.environment["DBUS_SESSION_BUS_ADDRESS"] = self.bus_address
+
+    def folder(self, name, mode=0o755):
+        path = os.path.join(self.root, name)
+        os.makedirs(path, exist_ok=True)
+        os.chmod(path, mode)
+        return path
+
+    def path(self, name):
+        return os.path.join(self.root, name)
+
+    def start_bus(self, name):
+        """A private dbus-daemon; its address."""
+        configuration = self.path(name + ".conf")
+        with open(configuration, "w", encoding="utf-8") as output:
+            output.write(bus_configuration(self.path(name)))
+        daemon = self.start([ "dbus-daemon", "--config-file=" + configuration, "--nofork", "--print-address"],
+                            name, stdout=subprocess.PIPE)
+        ready, _, _ = select.select([daemon.stdout], [], [], START_TIMEOUT)
+        address = daemon.stdout.readline().decode().strip() if ready else ""
+        if not address:
+            raise harness.HarnessError("dbus-daemon printed no address: " + log_tail(self.path(name + ".log")))
+        return address
+
+    def start(self, command, name, stdin=subprocess.DEVNULL, stdout=None, environment=None):
+        """A process in its own group, its standard error (and output, unless
+        piped) in NAME.log."""
+        log = open(self.path(name + ".log"), "wb")
+        process = subprocess.Popen(command, env=environment or self.environment, stdin=stdin,
+                                   stdout=stdout if stdout is not None else log, stderr=log,
+                                   start_new_session=True, cwd=self.root)
+        log.close()
+        self.processes.append(process)
+        return process
+
+    def bus_owner(self, name):
+        """The unique name owning name on the private bus, or None."""
+        result = subprocess.run(["dbus-send", "--bus=" + self.bus_address, "--print-reply", "--type=method_call",
+                                 "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                 "org.freedesktop.DBus.GetNameOwner", "string:" + name],
+                                env=self.environment, capture_output=True, text=True, timeout=10)
+        if result.returncode != 0:
+            return None
+        return result.stdout.split('"')[1]
+
+    def call(self, destination, path, method, *arguments):
+        """A method call on the private bus with dbus-send; its printed reply."""
+        result = subprocess.run(["dbus-send", "--bus=" + self.bus_address, "--print-reply", "--type=method_call",
+                                 "--dest=" + destination, path, method, *arguments],
+                                env=self.environment, capture_output=True, text=True, timeout=10)
+        if result.returncode != 0:
+            raise harness.HarnessError("%s failed: %s" % (method, result.stderr.strip()))
+        return result.stdout
+
+    def stop(self):
+        for process in reversed(self.processes):
+            harness.stop_process_group(process)
+        for process in self.processes:
+            if process.stdout:
+                process.stdout.close()
+            if process.stdin:
+                process.stdin.close()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+class LineReader:
+    """The lines a process writes to its standard output, each waited for
+    with a deadline (a buffered reader would hide lines it has read ahead)."""
+
+    def __init__(self, stream):
+        self.fd = stream.fileno()
+        self.pending = b""
+
+    def read_line(self, timeout):
+        """The next line without its end, or "" once the time is up."""
+        deadline = time.monotonic() + timeout
+        while b"\n" not in self.pending:
+            remaining = deadline - time.monotonic()
+            if remaining <= 0:
+                return ""
+            ready, _, _ = select.select([self.fd], [], [], remaining)
+            if ready:
+                chunk = os.read(self.fd, 4096)
+                if not chunk:
+                    return ""
+                self.pending += chunk
+        line, _, self.pending = self.pending.partition(b"\n")
+        return line.decode(errors="replace").strip()
+
+
+class FullscreenWindow:
+    """The test's fullscreen native Wayland window; it says which clicks it got."""
+
+    def __init__(self, sandbox, client, wayland_display):
+        environment = dict(sandbox.environment, WAYLAND_DISPLAY=wayland_display)
+        self.process = sandbox.start([client], "fullscreen-window", stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     environment=environment)
+        self.log = sandbox.path("fullscreen-window.log")
+        self.output = LineReader(self.process.stdout)
+        line = self.read_line(START_TIMEOUT)
+        if not line.startswith("ready "):
+            raise harness.HarnessError("the fullscreen window did not show: %r %s" % (line, log_tail(self.log)))
+        self.size = tuple(int(number) for number in line.split()[1:3])
+
+    def read_line(self, timeout):
+        return self.output.read_line(timeout)
+
+    def clicks(self, expected, timeout=5.0):
+        """The clicks reported, (x, y) each, once expected many have come or
+        the time is up."""
+        clicks = []
+        deadline = time.monotonic() + timeout
+        while len(clicks) < expected and time.monotonic() < deadline:
+            line = self.read_line(deadline - time.monotonic())
+            if line.startswith("click "):
+                _, _, x, y = line.split()
+                clicks.append((int(x), int(y)))
+        # Anything more that comes soon after is a click too many.
+        while True:
+            line = self.read_line(0.2)
+            if not line:
+                return clicks
+            if line.startswith("click "):
+                _, _, x, y = line.split()
+                clicks.append((int(x), int(y)))
+
+
+class KWin:
+    """A headless kwin_wayland with a rootless XWayland on a private bus.
+
+    The installed kwin_wayland carries a file capability (cap_sys_resource)
+    that root in a container may not take; a plain copy has none. The
+    fake-input interface is offered only to programs that a desktop entry
+    names, so the driver gets one in the sandbox's applications folder."""
+
+    def __init__(self, sandbox, fake_pointer, width=WIDTH, height=HEIGHT):
+        self.sandbox = sandbox
+        installed = shutil.which("kwin_wayland", path="/usr/bin:/bin")
+        if installed is None:
+            raise harness.HarnessError("kwin_wayland is missing: install kwin-wayland (scripts/test does)")
+        binary = sandbox.path("kwin_wayland")
+        shutil.copyfile(installed, binary)
+        os.chmod(binary, 0o755)
+        applications = sandbox.folder("home/.local/share/applications")
+        with open(os.path.join(applications, "kalupa-fake-pointer.desktop"), "w", encoding="utf-8") as entry:
+            entry.write("[Desktop Entry]\nType=Application\nName=Fake pointer\nNoDisplay=true\nExec=%s\n"
+                        "X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n" % fake_pointer)
+        self.fake_pointer = fake_pointer
+        # KWin starts the programs it is given once XWayland is up, with
+        # DISPLAY set to it; this one writes it down.
+        self.display_file = sandbox.path("x-display")
+        launcher = sandbox.path("tell-display")
+        with open(launcher, "w", encoding="utf-8") as script:
+            script.write('#!/bin/sh\necho "$DISPLAY" > %s.new && mv %s.new %s\nexec sleep 100000\n'
+                         % ((self.display_file,) * 3))
+        os.chmod(launcher, 0o755)
+        self.wayland_display = os.path.join(sandbox.runtime, "kwin-test")
+        self.log = sandbox.path("kwin.log")
+        self.process = sandbox.start([binary, "--virtual", "--xwayland", "--width", str(width), "--height",
+                                      str(height), "--socket", "kwin-test", "--no-lockscreen",
+                                      "--no-global-shortcuts", "--no-kactivities", launcher], "kwin")
+        harness.wait_until(self._is_up, START_TIMEOUT, 0.05, "kwin_wayland to own org.kde.KWin with XWayland up")
+        with open(self.display_file, encoding="utf-8") as source:
+            self.display = source.read().strip()
+
+    def _is_up(self):
+        if self.process.poll() is not None:
+            raise harness.HarnessError("kwin_wayland ended with status %d before it was up:\n%s"
+                                       % (self.process.returncode, log_tail(self.log)))
+        return os.path.exists(self.display_file) and self.sandbox.bus_owner("org.kde.KWin") is not None
+
+    def start_pointer(self):
+        environment = dict(self.sandbox.environment, WAYLAND_DISPLAY=self.wayland_display)
+        self.pointer = self.sandbox.start([self.fake_pointer], "fake-pointer", stdin=subprocess.PIPE,
+                                          stdout=subprocess.PIPE, environment=environment)
+        self.pointer_output = LineReader(self.pointer.stdout)
+
+    def command(self, text):
+        self.pointer.stdin.write((text + "\n").encode())
+        self.pointer.stdin.flush()
+        answer = self.pointer_output.read_line(10)
+        if answer != "ok":
+            raise harness.HarnessError("the fake pointer did not take %r: %s"
+                                       % (text, log_tail(self.sandbox.path("fake-pointer.log"))))
+
+    def move(self, x, y):
+        self.command("move %d %d" % (x, y))
+
+    def click(self):
+        self.command("click")
+
+    def script_loaded(self, name):
+        reply = self.sandbox.call("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting.isScriptLoaded",
+                                  "string:" + name)
+        return "boolean true" in reply
