@@ -8,6 +8,7 @@ its settings or the user's home. A compositor that cannot start raises
 HarnessError with its last words, and the test fails with them.
 """
 
+import glob
 import os
 import select
 import shutil
@@ -178,27 +179,40 @@ class FullscreenWindow:
             raise harness.HarnessError("the fullscreen window did not show: %r %s" % (line, log_tail(self.log)))
         self.size = tuple(int(number) for number in line.split()[1:3])
 
+        self.clicks = []
+        self.pointer = None
+
     def read_line(self, timeout):
         return self.output.read_line(timeout)
 
-    def clicks(self, expected, timeout=5.0):
-        """The clicks reported, (x, y) each, once expected many have come or
-        the time is up."""
-        clicks = []
+    def take(self, timeout):
+        """Takes the next report into clicks or pointer; False once the time is up."""
+        line = self.read_line(timeout)
+        if not line:
+            return False
+        fields = line.split()
+        if fields[0] == "click":
+            self.clicks.append((int(fields[2]), int(fields[3])))
+        elif fields[0] == "at":
+            self.pointer = (int(fields[1]), int(fields[2]))
+        return True
+
+    def wait_for_pointer(self, position, timeout=5.0):
+        """Waits until the window has seen the pointer come to position."""
         deadline = time.monotonic() + timeout
-        while len(clicks) < expected and time.monotonic() < deadline:
-            line = self.read_line(deadline - time.monotonic())
-            if line.startswith("click "):
-                _, _, x, y = line.split()
-                clicks.append((int(x), int(y)))
-        # Anything more that comes soon after is a click too many.
-        while True:
-            line = self.read_line(0.2)
-            if not line:
-                return clicks
-            if line.startswith("click "):
-                _, _, x, y = line.split()
-                clicks.append((int(x), int(y)))
+        while self.pointer != position:
+            if not self.take(deadline - time.monotonic()):
+                raise harness.HarnessError("the window saw the pointer at %r, not %r" % (self.pointer, position))
+
+    def all_clicks(self, expected, timeout=5.0):
+        """Every click reported so far, (x, y) each, once expected many have
+        come or the time is up, and anything that comes soon after."""
+        deadline = time.monotonic() + timeout
+        while len(self.clicks) < expected and self.take(deadline - time.monotonic()):
+            pass
+        while self.take(0.2):
+            pass
+        return self.clicks
 
 
 class KWin:
@@ -245,7 +259,9 @@ class KWin:
                                        % (self.process.returncode, log_tail(self.log)))
         return os.path.exists(self.display_file) and self.sandbox.bus_owner("org.kde.KWin") is not None
 
-    def start_pointer(self):
+    def start_pointer(self, window):
+        """The fake pointer's driver; the window is not needed, as the
+        driver answers once KWin has moved the pointer."""
         environment = dict(self.sandbox.environment, WAYLAND_DISPLAY=self.wayland_display)
         self.pointer = self.sandbox.start([self.fake_pointer], "fake-pointer", stdin=subprocess.PIPE,
                                           stdout=subprocess.PIPE, environment=environment)
@@ -269,3 +285,92 @@ class KWin:
         reply = self.sandbox.call("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting.isScriptLoaded",
                                   "string:" + name)
         return "boolean true" in reply
+
+
+class GnomeShell:
+    """A headless GNOME Shell with its XWayland, on a private session bus and
+    a private system bus, with the gauge's extension installed and enabled
+    for the sandbox's user. Settings live in a key file of the sandbox
+    (GSETTINGS_BACKEND=keyfile), so no settings daemon is needed. The shell
+    opens its overview at the start; it is closed, so that windows get the
+    pointer."""
+
+    def __init__(self, sandbox, extension, enabled=True, width=WIDTH, height=HEIGHT):
+        self.sandbox = sandbox
+        if shutil.which("gnome-shell", path="/usr/bin:/bin") is None:
+            raise harness.HarnessError("gnome-shell is missing: install gnome-shell (scripts/test does)")
+        sandbox.environment["DBUS_SYSTEM_BUS_ADDRESS"] = sandbox.start_bus("system-bus")
+        sandbox.environment["GSETTINGS_BACKEND"] = "keyfile"
+        extensions = sandbox.folder("home/.local/share/gnome-shell/extensions")
+        shutil.copytree(extension, os.path.join(extensions, os.path.basename(extension)))
+        settings = sandbox.folder("home/.config/glib-2.0/settings")
+        with open(os.path.join(settings, "keyfile"), "w", encoding="utf-8") as keyfile:
+            keyfile.write("[org/gnome/shell]\nenabled-extensions=[%s]\ndisable-user-extensions=false\n"
+                          % ("'%s'" % os.path.basename(extension) if enabled else ""))
+        self.wayland_display = os.path.join(sandbox.runtime, "shell-test")
+        self.log = sandbox.path("shell.log")
+        self.process = sandbox.start(["gnome-shell", "--headless", "--wayland", "--virtual-monitor",
+                                      "%dx%d" % (width, height), "--wayland-display", "shell-test",
+                                      "--sm-disable"], "shell")
+        self.display, self.xauthority = harness.wait_until(self._xwayland, START_TIMEOUT, 0.05,
+                                                           "gnome-shell to own org.gnome.Shell with XWayland up")
+        self.size = (width, height)
+
+    def _xwayland(self):
+        """The display and authority file of the shell's XWayland, once the shell is up."""
+        if self.process.poll() is not None:
+            raise harness.HarnessError("gnome-shell ended with status %d before it was up:\n%s"
+                                       % (self.process.returncode, log_tail(self.log)))
+        if self.sandbox.bus_owner("org.gnome.Shell") is None:
+            return None
+        for children in glob.glob("/proc/%d/task/*/children" % self.process.pid):
+            with open(children, encoding="ascii") as source:
+                for child in source.read().split():
+                    try:
+                        with open("/proc/%s/cmdline" % child, "rb") as command:
+                            arguments = command.read().decode(errors="replace").split("\0")
+                    except FileNotFoundError:
+                        continue
+                    if os.path.basename(arguments[0]) == "Xwayland" and "-auth" in arguments:
+                        return arguments[1], arguments[arguments.index("-auth") + 1]
+        return None
+
+    def start_pointer(self, window):
+        """Drives the pointer through a RemoteDesktop session of the shell's,
+        which lives as long as this connection; the window says where the
+        pointer is. The pointer starts in the bottom-right corner."""
+        import dbus
+        self.window = window
+        self.connection = dbus.bus.BusConnection(self.sandbox.bus_address)
+        service = "org.gnome.Mutter.RemoteDesktop"
+        desktop = self.connection.get_object(service, "/org/gnome/Mutter/RemoteDesktop")
+        path = desktop.CreateSession(dbus_interface=service)
+        self.remote = dbus.Interface(self.connection.get_object(service, path), service + ".Session")
+        self.remote.Start()
+        self.double = dbus.Double
+        # Escape closes the overview, once the shell's start-up animation is
+        # over; until then it is pressed again.
+        shell = self.connection.get_object("org.gnome.Shell", "/org/gnome/Shell")
+
+        def overview_closed():
+            if not shell.Get("org.gnome.Shell", "OverviewActive", dbus_interface="org.freedesktop.DBus.Properties"):
+                return True
+            for pressed in (True, False):
+                self.remote.NotifyKeyboardKeysym(dbus.UInt32(0xFF1B), pressed)
+            return False
+        harness.wait_until(overview_closed, START_TIMEOUT, 0.25, "the shell's overview to close")
+        # Relative moves stop at the screen's edges, so a long one reaches a
+        # known place. The top-left corner is not that place: its hot corner
+        # holds the pointer.
+        self.remote.NotifyPointerMotionRelative(self.double(10 * self.size[0]), self.double(10 * self.size[1]))
+        self.position = (self.size[0] - 1, self.size[1] - 1)
+        window.wait_for_pointer(self.position)
+
+    def move(self, x, y):
+        self.remote.NotifyPointerMotionRelative(self.double(x - self.position[0]), self.double(y - self.position[1]))
+        self.position = (x, y)
+        self.window.wait_for_pointer(self.position)
+
+    def click(self):
+        for pressed in (True, False):
+            self.remote.NotifyPointerButton(0x110, pressed)

@@ -163,8 +163,12 @@ class Openbox:
 
 
 def tool_environment(display):
-    """The environment for the X tools the harness runs."""
-    return {"PATH": "/usr/bin:/bin", "DISPLAY": display, "LANG": "C.UTF-8"}
+    """The environment for the X tools the harness runs, with the test's
+    XAUTHORITY for an X server that asks for a cookie."""
+    environment = {"PATH": "/usr/bin:/bin", "DISPLAY": display, "LANG": "C.UTF-8"}
+    if os.environ.get("XAUTHORITY"):
+        environment["XAUTHORITY"] = os.environ["XAUTHORITY"]
+    return environment
 
 
 class ProgramFolder:

@@ -2,7 +2,8 @@
  * standard output what it gets: "ready WIDTH HEIGHT" once it shows, and
  * "click BUTTON X Y" for every button press it receives (surface
  * coordinates), so a test can tell that a click went to it and not to
- * whatever watches the pointer. Ends when its standard input closes. */
+ * whatever watches the pointer, and "at X Y" where the pointer comes to on
+ * it. Ends when its standard input closes. */
 #define _GNU_SOURCE
 #include <poll.h>
 #include <stdio.h>
@@ -93,21 +94,24 @@ static void on_toplevel_close(void *data, struct xdg_toplevel *toplevel) {
 static const struct xdg_toplevel_listener toplevel_listener = {.configure = on_toplevel_configure,
                                                               .close = on_toplevel_close};
 
-static void on_enter(void *data, struct wl_pointer *pointer, uint32_t serial, struct wl_surface *surface,
-                     wl_fixed_t x, wl_fixed_t y) {
-    struct window *window = data;
-    (void)pointer, (void)serial, (void)surface;
+static void pointer_at(struct window *window, wl_fixed_t x, wl_fixed_t y) {
     window->pointer_x = wl_fixed_to_double(x);
     window->pointer_y = wl_fixed_to_double(y);
+    printf("at %.0f %.0f\n", window->pointer_x, window->pointer_y);
+    fflush(stdout);
+}
+
+static void on_enter(void *data, struct wl_pointer *pointer, uint32_t serial, struct wl_surface *surface,
+                     wl_fixed_t x, wl_fixed_t y) {
+    (void)pointer, (void)serial, (void)surface;
+    pointer_at(data, x, y);
 }
 static void on_leave(void *data, struct wl_pointer *pointer, uint32_t serial, struct wl_surface *surface) {
     (void)data, (void)pointer, (void)serial, (void)surface;
 }
 static void on_motion(void *data, struct wl_pointer *pointer, uint32_t time, wl_fixed_t x, wl_fixed_t y) {
-    struct window *window = data;
     (void)pointer, (void)time;
-    window->pointer_x = wl_fixed_to_double(x);
-    window->pointer_y = wl_fixed_to_double(y);
+    pointer_at(data, x, y);
 }
 static void on_button(void *data, struct wl_pointer *pointer, uint32_t serial, uint32_t time, uint32_t button,
                       uint32_t state) {
