@@ -241,8 +241,7 @@ class KWin:
         self.display_file = sandbox.path("x-display")
         launcher = sandbox.path("tell-display")
         with open(launcher, "w", encoding="utf-8") as script:
-            script.write('#!/bin/sh\necho "$DISPLAY" > %s.new && mv %s.new %s\nexec sleep 100000\n'
-                         % ((self.display_file,) * 3))
+            script.write('#!/bin/sh\necho "$DISPLAY" > %s.new && mv %s.new %s\n' % ((self.display_file,) * 3))
         os.chmod(launcher, 0o755)
         self.wayland_display = os.path.join(sandbox.runtime, "kwin-test")
         self.log = sandbox.path("kwin.log")
