@@ -1,15 +1,15 @@
 #pragma once
 
-#include <QDBusConnection>
 #include <QProcess>
 #include <QString>
-#include <QTemporaryDir>
 #include <QVariant>
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <vector>
+
+#include "private_bus.h"
 
 namespace kalupa::testing {
 
@@ -27,9 +27,9 @@ struct MockCall {
 bool operator==(const MockCall& left, const MockCall& right);
 void PrintTo(const MockCall& call, std::ostream* out);
 
-// A bus of our own (dbus-daemon in a temporary folder) and, on it, python3-dbusmock's
-// logind template standing in for the login manager. Both processes are killed
-// when this goes, and by the kernel if the test process dies first.
+// A bus of our own and, on it, python3-dbusmock's logind template standing in
+// for the login manager. Both processes are killed when this goes, and by the
+// kernel if the test process dies first.
 class PrivateLoginBus {
 public:
     PrivateLoginBus();
@@ -38,12 +38,12 @@ public:
     PrivateLoginBus& operator=(const PrivateLoginBus&) = delete;
 
     // Where the bus listens, known before it is started.
-    QString Address() const;
+    QString Address() const { return bus_.Address(); }
 
-    ::testing::AssertionResult StartBus();
+    ::testing::AssertionResult StartBus() { return bus_.Start(); }
     // Starts the stand-in and waits until it owns org.freedesktop.login1.
     ::testing::AssertionResult StartLoginManager();
-    void StopBus();
+    void StopBus() { bus_.Stop(); }
 
     // Makes the stand-in's method behave as code (Python, run by dbusmock)
     // says, adding it if the template lacks it.
@@ -61,14 +61,10 @@ public:
 private:
     ::testing::AssertionResult Ask(const QString& path, const QString& method, const QVariantList& arguments,
                                    QDBusMessage* reply = nullptr);
-    QString Errors(const QString& fileName) const;
-    void Stop(QProcess& process);
 
-    QTemporaryDir folder_;
-    QProcess daemon_;
+    // The bus outlives the stand-in on it.
+    PrivateBus bus_;
     QProcess loginManager_;
-    QString controlName_;
-    QDBusConnection control_{QString()};
 };
 
 }  // namespace kalupa::testing
