@@ -1,7 +1,9 @@
 #include "private_bus.h"
 
+#include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusVariant>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QThread>
@@ -38,6 +40,10 @@ QString BusConfiguration(const QString& socketPath) {
         .arg(socketPath);
 }
 
+QString Describe(const QVariant& value) {
+    return QStringLiteral("%1 %2").arg(QString::fromLatin1(value.typeName()), value.toString());
+}
+
 void DieWithParent(QProcess& process) {
     process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
 }
@@ -49,6 +55,22 @@ void StopProcess(QProcess& process) {
 }
 
 }  // namespace
+
+bool operator==(const MockCall& left, const MockCall& right) {
+    if (left.method != right.method || left.arguments.size() != right.arguments.size()) return false;
+    for (qsizetype index = 0; index < left.arguments.size(); ++index) {
+        const QVariant& one = left.arguments[index];
+        const QVariant& other = right.arguments[index];
+        if (one.metaType() != other.metaType() || one != other) return false;
+    }
+    return true;
+}
+
+void PrintTo(const MockCall& call, std::ostream* out) {
+    QStringList arguments;
+    for (const QVariant& argument : call.arguments) arguments << Describe(argument);
+    *out << call.method.toStdString() << "(" << arguments.join(QStringLiteral(", ")).toStdString() << ")";
+}
 
 PrivateBus::PrivateBus() {
     static std::atomic<unsigned> next{0};
@@ -149,6 +171,43 @@ void PrivateBus::Stop() {
                                              << answer.errorMessage().toStdString();
     if (reply != nullptr) *reply = answer;
     return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult PrivateBus::ClearCalls(const QString& service, const QString& path) {
+    return AskMock(service, path, QStringLiteral("ClearCalls"), {});
+}
+
+std::vector<MockCall> PrivateBus::Calls(const QString& service, const QString& path) {
+    QDBusMessage reply;
+    const ::testing::AssertionResult asked = AskMock(service, path, QStringLiteral("GetCalls"), {}, &reply);
+    if (!asked) {
+        ADD_FAILURE() << asked.message();
+        return {};
+    }
+    if (reply.arguments().size() != 1 || reply.signature() != QStringLiteral("a(tsav)")) {
+        ADD_FAILURE() << "GetCalls answered " << reply.signature().toStdString();
+        return {};
+    }
+    std::vector<MockCall> calls;
+    const QDBusArgument log = reply.arguments().front().value<QDBusArgument>();
+    log.beginArray();
+    while (!log.atEnd()) {
+        MockCall call;
+        qulonglong timestamp = 0;
+        log.beginStructure();
+        log >> timestamp >> call.method;
+        log.beginArray();
+        while (!log.atEnd()) {
+            QDBusVariant argument;
+            log >> argument;
+            call.arguments << argument.variant();
+        }
+        log.endArray();
+        log.endStructure();
+        calls.push_back(call);
+    }
+    log.endArray();
+    return calls;
 }
 
 }  // namespace kalupa::testing

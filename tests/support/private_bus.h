@@ -9,9 +9,21 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <vector>
+
 class QDBusMessage;
 
 namespace kalupa::testing {
+
+// One method call a stand-in received, with its arguments as
+// the bus carried them (a uint stays a uint, a bool a bool).
+struct MockCall {
+    QString method;
+    QVariantList arguments;
+};
+bool operator==(const MockCall& left, const MockCall& right);
+void PrintTo(const MockCall& call, std::ostream* out);
 
 // A bus of our own (dbus-daemon in a temporary folder), a connection of the
 // test's to it, and python3-dbusmock stand-ins for the services a test
@@ -40,6 +52,12 @@ public:
     // Calls method of dbusmock's control interface on the stand-in that owns service.
     ::testing::AssertionResult AskMock(const QString& service, const QString& path, const QString& method,
                                        const QVariantList& arguments, QDBusMessage* reply = nullptr);
+    // The calls made so far on the stand-in's object at path; a failed query
+    // fails the test.
+    std::vector<MockCall> Calls(const QString& service, const QString& path);
+    // Forgets the calls made so far on the object at path, the stand-in's own
+    // set-up calls among them.
+    ::testing::AssertionResult ClearCalls(const QString& service, const QString& path);
     // A stand-in's standard error, or the daemon's ("bus").
     QString Errors(const QString& name) const;
 

@@ -18,15 +18,6 @@ inline const QString kManagerPath = QStringLiteral("/org/freedesktop/login1");
 inline const QString kManagerInterface = QStringLiteral("org.freedesktop.login1.Manager");
 inline const QString kSessionInterface = QStringLiteral("org.freedesktop.login1.Session");
 
-// One method call the stand-in login manager received, with its arguments as
-// the bus carried them (a uint stays a uint, a bool a bool).
-struct MockCall {
-    QString method;
-    QVariantList arguments;
-};
-bool operator==(const MockCall& left, const MockCall& right);
-void PrintTo(const MockCall& call, std::ostream* out);
-
 // A bus of our own and, on it, python3-dbusmock's logind template standing in
 // for the login manager. Both processes are killed when this goes, and by the
 // kernel if the test process dies first.
@@ -53,10 +44,10 @@ public:
     // Adds session id of user uid on seat0 at /org/freedesktop/login1/session/<id>.
     ::testing::AssertionResult AddSession(const QString& id, uint uid, const QString& userName);
     // The calls made so far on the object at path; a failed query fails the test.
-    std::vector<MockCall> Calls(const QString& path);
+    std::vector<MockCall> Calls(const QString& path) { return bus_.Calls(kLoginService, path); }
     // Forgets the calls made so far on the object at path, the stand-in's own
     // set-up calls among them.
-    ::testing::AssertionResult ClearCalls(const QString& path);
+    ::testing::AssertionResult ClearCalls(const QString& path) { return bus_.ClearCalls(kLoginService, path); }
 
 private:
     ::testing::AssertionResult Ask(const QString& path, const QString& method, const QVariantList& arguments,
