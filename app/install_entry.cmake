@@ -7,8 +7,9 @@
 # kalupaProgramFiles (the other files that go beside it, such as the KWin
 # script; all three may be left out to make only the link and the entry),
 # kalupaDesktopTemplate, kalupaDesktopStaged and kalupaShellExtension (the
-# folder of the GNOME Shell extension; may be left out). Files go under $ENV{DESTDIR} when it is set, and
-# name the final paths without it, as a staged install must.
+# folder of the GNOME Shell extension; may be left out). Files go under
+# $ENV{DESTDIR} when it is set, and name the final paths without it, as a
+# staged install must.
 
 # KalupaFolder(<value> <default under ~/.local> <output variable>)
 function(KalupaFolder path default outputVariable)
