@@ -5,7 +5,9 @@ own, with a fullscreen native Wayland window over the whole screen.
 Everything lives in one temporary folder: the runtime folder, HOME and every
 XDG folder, and the bus's socket, so that nothing reaches the real session,
 its settings or the user's home. A compositor that cannot start raises
-HarnessError with its last words, and the test fails with them.
+HarnessError with its last words, and the test fails with them. Beside the standard library,
+the Shell's remote desktop is driven with Debian's dbus-python (python3-dbus),
+since its session lasts only as long as the connection that made it.
 """
 
 import glob
