@@ -3,10 +3,13 @@
 # the environment a copy of the entry in $XDG_CONFIG_HOME/autostart. The
 # caller sets kalupaInstallDir, kalupaBinDir, kalupaApplicationsDir (each
 # absolute, relative to the install prefix, or empty for the default under the
-# installing user's ~/.local), kalupaExecutable and kalupaSkins (a list; both
-# may be left out to make only the link and the entry), kalupaDesktopTemplate
-# and kalupaDesktopStaged. Files go under $ENV{DESTDIR} when it is set, and
-# name the final paths without it, as a staged install must.
+# installing user's ~/.local), kalupaExecutable, kalupaSkins and
+# kalupaProgramFiles (the other files that go beside it, such as the KWin
+# script; all three may be left out to make only the link and the entry),
+# kalupaDesktopTemplate, kalupaDesktopStaged and kalupaShellExtension (the
+# folder of the GNOME Shell extension; may be left out). Files go under
+# $ENV{DESTDIR} when it is set, and name the final paths without it, as a
+# staged install must.
 
 # KalupaFolder(<value> <default under ~/.local> <output variable>)
 function(KalupaFolder path default outputVariable)
@@ -56,7 +59,7 @@ KalupaFolder("${kalupaApplicationsDir}" share/applications applicationsFolder)
 set(executable "${programFolder}/kalupa")
 if(kalupaExecutable)
   file(INSTALL DESTINATION "${programFolder}" TYPE EXECUTABLE FILES "${kalupaExecutable}")
-  file(INSTALL DESTINATION "${programFolder}" TYPE FILE FILES ${kalupaSkins})
+  file(INSTALL DESTINATION "${programFolder}" TYPE FILE FILES ${kalupaSkins} ${kalupaProgramFiles})
 endif()
 set(link "${binFolder}/kalupa")
 set(stagedLink "$ENV{DESTDIR}${link}")
@@ -87,4 +90,14 @@ if("$ENV{KALUPA_AUTOSTART}" STREQUAL "1")
     set(configFolder "$ENV{HOME}/.config")
   endif()
   file(INSTALL DESTINATION "${configFolder}/autostart" TYPE FILE FILES "${kalupaDesktopStaged}")
+endif()
+
+# The GNOME Shell extension that tells the gauge where the pointer is under
+# Wayland goes to the installing user's extensions folder; the user enables it.
+if(kalupaShellExtension)
+  set(dataFolder "$ENV{XDG_DATA_HOME}")
+  if(NOT IS_ABSOLUTE "${dataFolder}")
+    set(dataFolder "$ENV{HOME}/.local/share")
+  endif()
+  file(INSTALL DESTINATION "${dataFolder}/gnome-shell/extensions" TYPE DIRECTORY FILES "${kalupaShellExtension}")
 endif()

@@ -4,6 +4,7 @@
 #include "app/command_line.h"
 #include "app/program_facts.h"
 #include "gauge/form1.h"
+#include "platform/compositor/compositor_pointer.h"
 #include "platform/linux/linux_resources.h"
 #include "platform/login/dbus_login_manager.h"
 #include "platform/login/login_session.h"
@@ -46,13 +47,17 @@ int main(int argc, char** argv) {
     toolkit.WriteFramesOn(xConnection.get());
     kalupa::LinuxResources resources(xConnection.get());
     kalupa::ProfileFiles profiles;
+    // Under Wayland the compositor tells where the pointer is over its own windows.
+    kalupa::CompositorPointer compositorPointer(xConnection.RootWidth(), xConnection.RootHeight());
     kalupa::QtDisplay display(xConnection);
+    display.ConsultPointerSource(&compositorPointer);
     kalupa::DBusLoginManager loginManager;
     kalupa::LoginSession session(loginManager);
 
     kalupa::Form1 gauge({resources, profiles, display, session}, toolkit);
     gauge.Load();
     if (toolkit.Ended()) return 0;
+    if (auto blind = compositorPointer.Start()) std::fprintf(stderr, "kalupa: %s\n", blind->c_str());
     gauge.window().Show();
     return toolkit.Run();
 }

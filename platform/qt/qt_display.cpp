@@ -16,6 +16,7 @@ QtDisplay::QtDisplay(const XConnection& connection)
     : pointer_(connection), rootWidth_(connection.RootWidth()), rootHeight_(connection.RootHeight()) {}
 
 std::int32_t QtDisplay::GetCursorPos(Point& position) {
+    if (pointerSource_ && pointerSource_->Read(position)) return 1;
     if (!pointer_.Available()) {
         // The toolkit answers on its own thread only; a tick elsewhere goes without.
         if (QThread::currentThread() != QCoreApplication::instance()->thread()) return 0;

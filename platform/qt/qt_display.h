@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/gauge_services.h"
+#include "platform/qt/pointer_source.h"
 #include "platform/x11/x_connection.h"
 #include "platform/x11/x_pointer.h"
 
@@ -15,6 +16,8 @@ public:
     // Without an X connection (the offscreen platform) the toolkit's own
     // pointer and screen are used.
     explicit QtDisplay(const XConnection& connection);
+    // A source asked for the pointer before the X server; none by default.
+    void ConsultPointerSource(PointerSource* source) { pointerSource_ = source; }
 
     std::int32_t GetCursorPos(Point& position) override;
     std::int32_t GetSystemMetrics(std::int32_t index) override;
@@ -25,6 +28,7 @@ public:
                               std::int32_t lParam) override;
 
 private:
+    PointerSource* pointerSource_ = nullptr;
     XPointer pointer_;
     int rootWidth_ = 0;
     int rootHeight_ = 0;

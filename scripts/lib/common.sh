@@ -12,9 +12,17 @@ KALUPA_FONT_PACKAGES=(fonts-liberation fonts-ipafont-gothic)
 # A private X server with a window manager, and the tools that drive it and
 # take its pictures.
 KALUPA_DISPLAY_PACKAGES=(xvfb openbox xdotool x11-apps x11-utils x11-xserver-utils imagemagick)
+# Headless Wayland compositors with their XWayland, for the tests of the
+# pointer they report, and what the tests' small Wayland clients and the
+# remote-desktop driver are built and run with.
+KALUPA_WAYLAND_PACKAGES=(
+  kwin-wayland gnome-shell xwayland
+  libwayland-dev libwayland-bin wayland-protocols plasma-wayland-protocols python3-dbus
+)
 # Everything a build, the tests and a headless run need.
 KALUPA_PACKAGES=(
   "${KALUPA_BUILD_PACKAGES[@]}" "${KALUPA_FONT_PACKAGES[@]}" "${KALUPA_DISPLAY_PACKAGES[@]}"
+  "${KALUPA_WAYLAND_PACKAGES[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev
   dbus python3 python3-dbusmock
   # The profile files' tests build a Japanese EUC-JP locale of their own

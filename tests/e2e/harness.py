@@ -185,8 +185,12 @@ class Openbox:
 
 
 def tool_environment(display):
-    """The environment for the X tools the harness runs."""
-    return {"PATH": "/usr/bin:/bin", "DISPLAY": display, "LANG": "C.UTF-8"}
+    """The environment for the X tools the harness runs, with the test's
+    XAUTHORITY for an X server that asks for a cookie."""
+    environment = {"PATH": "/usr/bin:/bin", "DISPLAY": display, "LANG": "C.UTF-8"}
+    if os.environ.get("XAUTHORITY"):
+        environment["XAUTHORITY"] = os.environ["XAUTHORITY"]
+    return environment
 
 
 class ProgramFolder:
@@ -661,8 +665,9 @@ class Session:
 
 
 # The command-line options of the running test: --binary (the program),
-# --probe (kalupa_reading_probe), --skins (a folder of skins) and --tests
-# (GoogleTest programs, any number), set by main().
+# --probe (kalupa_reading_probe), --skins (a folder of skins), --tests
+# (GoogleTest programs, any number) and --clients (the folder of the test's
+# Wayland clients), set by main().
 options = None
 
 
@@ -673,6 +678,7 @@ def parse_arguments(argv):
     parser.add_argument("--skins")
     # GoogleTest programs of the build, for tests that run some of their cases.
     parser.add_argument("--tests", action="append", default=[])
+    parser.add_argument("--clients")
     parsed, rest = parser.parse_known_args(argv)
     for name in ("binary", "probe"):
         value = getattr(parsed, name)

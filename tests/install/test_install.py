@@ -14,6 +14,8 @@ import tempfile
 import unittest
 
 SKIN_EXTENSIONS = (".bmp", ".jpg", ".gif")
+KWIN_SCRIPT = "kalupa-pointer.js"
+EXTENSION = "kalupa-pointer@kalupa"
 
 options = None
 
@@ -110,6 +112,10 @@ class Staged(unittest.TestCase):
                               if os.path.splitext(name)[1].lower() in SKIN_EXTENSIONS + (".dat",))
         self.assertTrue(any(os.path.splitext(name)[1].lower() in SKIN_EXTENSIONS for name in self.shipped),
                         "no skin in " + skins_folder)
+        self.kwin_script_source = os.path.join(options.source, "platform", "compositor", KWIN_SCRIPT)
+        self.extension_source = os.path.join(options.source, "platform", "compositor", "gnome-extension", EXTENSION)
+        self.extension_files = sorted(os.listdir(self.extension_source))
+        self.assertIn("metadata.json", self.extension_files)
 
     def set_home(self, home):
         """The installing user's home, and where an install by them goes."""
@@ -120,13 +126,29 @@ class Staged(unittest.TestCase):
         self.link = os.path.join(install_folder(options.bin_dir, "bin", home), "kalupa")
         self.entry = os.path.join(install_folder(options.applications_dir, "share/applications", home),
                                   "kalupa.desktop")
+        self.set_data_home(None)
+
+    def set_data_home(self, data_home):
+        """XDG_DATA_HOME for the install (None: not set), and where the GNOME
+        Shell extension goes with it."""
+        self.data_home = data_home
+        self.extension = os.path.join(data_home or os.path.join(self.home, ".local", "share"), "gnome-shell",
+                                      "extensions", EXTENSION)
+
+    def installed_paths(self):
+        """Every file an install puts in place, autostart entry aside."""
+        return ([self.executable, self.link, self.entry, os.path.join(self.program_folder, KWIN_SCRIPT)] +
+                [os.path.join(self.program_folder, name) for name in self.shipped] +
+                [os.path.join(self.extension, name) for name in self.extension_files])
 
     def staged(self, path):
         return self.stage + path
 
     def environment(self, **extra):
+        if self.data_home:
+            extra.setdefault("XDG_DATA_HOME", self.data_home)
         environment = dict(os.environ, HOME=self.home, DESTDIR=self.stage, **extra)
-        for name in ("CMAKE_INSTALL_PREFIX", "XDG_CONFIG_HOME", "KALUPA_AUTOSTART"):
+        for name in ("CMAKE_INSTALL_PREFIX", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "KALUPA_AUTOSTART"):
             if name not in extra:
                 environment.pop(name, None)
         return environment
@@ -154,8 +176,7 @@ class Staged(unittest.TestCase):
             target.write(content)
 
     def assert_nothing_installed_left(self):
-        for path in [self.executable, self.link, self.entry] + [
-                os.path.join(self.program_folder, name) for name in self.shipped]:
+        for path in self.installed_paths() + [self.extension]:
             self.assertFalse(os.path.lexists(self.staged(path)), path + " is still there")
 
 
@@ -166,12 +187,13 @@ class Install(Staged):
         executable = self.staged(self.executable)
         self.assertTrue(os.path.isfile(executable) and os.access(executable, os.X_OK), executable)
         self.assertEqual(read_bytes(executable)[:4], b"\x7fELF")
-        # The skins and their schemes exactly as they ship, and nothing more:
-        # the settings file is the program's to write.
-        self.assertEqual(sorted(os.listdir(folder)), sorted(self.shipped + ["kalupa"]))
+        # The skins and their schemes and the KWin script exactly as they
+        # ship, and nothing more: the settings file is the program's to write.
+        self.assertEqual(sorted(os.listdir(folder)), sorted(self.shipped + ["kalupa", KWIN_SCRIPT]))
         for name in self.shipped:
             self.assertEqual(read_bytes(os.path.join(folder, name)),
                              read_bytes(os.path.join(options.source, "skins", name)), name)
+        self.assertEqual(read_bytes(os.path.join(folder, KWIN_SCRIPT)), read_bytes(self.kwin_script_source))
 
         link = self.staged(self.link)
         self.assertTrue(os.path.islink(link), link)
@@ -189,9 +211,20 @@ class Install(Staged):
 
     def test_manifest_lists_what_was_staged(self):
         self.install()
-        expected = sorted([self.executable, self.link, self.entry] +
-                          [os.path.join(self.program_folder, name) for name in self.shipped])
-        self.assertEqual(self.manifest(), expected)
+        self.assertEqual(self.manifest(), sorted(self.installed_paths()))
+
+    def test_the_shell_extension_goes_to_the_users_extensions_folder(self):
+        for data_home in (None, os.path.join(self.work, "data")):
+            with self.subTest(data_home=data_home):
+                self.set_data_home(data_home)
+                self.install()
+                folder = self.staged(self.extension)
+                self.assertEqual(sorted(os.listdir(folder)), self.extension_files)
+                for name in self.extension_files:
+                    self.assertEqual(read_bytes(os.path.join(folder, name)),
+                                     read_bytes(os.path.join(self.extension_source, name)), name)
+                self.uninstall()
+                self.assert_nothing_installed_left()
 
     def test_each_install_goes_to_the_home_of_whoever_installs(self):
         if options.install_dir or options.bin_dir or options.applications_dir:
@@ -270,6 +303,18 @@ class Uninstall(Staged):
         # A second run finds nothing more to remove and still keeps them.
         self.uninstall()
         self.assertEqual(sorted(os.listdir(folder)), sorted(kept))
+
+    def test_keeps_a_changed_kwin_script_and_shell_extension(self):
+        self.install()
+        changed = {os.path.join(self.program_folder, KWIN_SCRIPT): b"// my own\n",
+                   os.path.join(self.extension, "extension.js"): b"// my own\n"}
+        for path, content in changed.items():
+            self.write(self.staged(path), content)
+        self.uninstall()
+        for path, content in changed.items():
+            self.assertEqual(read_bytes(self.staged(path)), content, path)
+        self.assertEqual(os.listdir(self.staged(self.extension)), ["extension.js"])
+        self.assertEqual(os.listdir(self.staged(self.program_folder)), [KWIN_SCRIPT])
 
     def test_removes_the_program_folder_once_empty_but_not_the_shared_ones(self):
         self.install()

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "private_login_bus.h"
+#include "scoped_variable.h"
 
 namespace kalupa {
 
@@ -37,6 +38,7 @@ namespace {
 
 using testing::MockCall;
 using testing::PrivateLoginBus;
+using testing::ScopedVariable;
 
 const QString kSevenPath = QStringLiteral("/org/freedesktop/login1/session/c7");
 const QString kNinePath = QStringLiteral("/org/freedesktop/login1/session/c9");
@@ -80,28 +82,6 @@ MockCall PidLookupCall() { return {QStringLiteral("GetSessionByPID"), {QVariant:
 MockCall TerminateCall() { return {QStringLiteral("Terminate"), {}}; }
 MockCall TerminateSessionCall(const char* id) { return {QStringLiteral("TerminateSession"), {QString::fromLatin1(id)}}; }
 MockCall PowerOffCall() { return {QStringLiteral("PowerOff"), {QVariant(true)}}; }
-
-// Sets or clears an environment variable of this process for one test.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const std::optional<QByteArray>& value)
-        : name_(name), saved_(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt) {
-        Set(value);
-    }
-    ~ScopedVariable() { Set(saved_); }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    void Set(const std::optional<QByteArray>& value) {
-        if (value)
-            qputenv(name_, *value);
-        else
-            qunsetenv(name_);
-    }
-    const char* name_;
-    std::optional<QByteArray> saved_;
-};
 
 // A private bus with the stand-in login manager and two sessions on it, c7
 // and c9, so a test can see which one was ended.

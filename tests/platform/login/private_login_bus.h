@@ -1,15 +1,15 @@
 #pragma once
 
-#include <QDBusConnection>
 #include <QProcess>
 #include <QString>
-#include <QTemporaryDir>
 #include <QVariant>
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <vector>
+
+#include "private_bus.h"
 
 namespace kalupa::testing {
 
@@ -18,18 +18,9 @@ inline const QString kManagerPath = QStringLiteral("/org/freedesktop/login1");
 inline const QString kManagerInterface = QStringLiteral("org.freedesktop.login1.Manager");
 inline const QString kSessionInterface = QStringLiteral("org.freedesktop.login1.Session");
 
-// One method call the stand-in login manager received, with its arguments as
-// the bus carried them (a uint stays a uint, a bool a bool).
-struct MockCall {
-    QString method;
-    QVariantList arguments;
-};
-bool operator==(const MockCall& left, const MockCall& right);
-void PrintTo(const MockCall& call, std::ostream* out);
-
-// A bus of our own (dbus-daemon in a temporary folder) and, on it, python3-dbusmock's
-// logind template standing in for the login manager. Both processes are killed
-// when this goes, and by the kernel if the test process dies first.
+// A bus of our own and, on it, python3-dbusmock's logind template standing in
+// for the login manager. Both processes are killed when this goes, and by the
+// kernel if the test process dies first.
 class PrivateLoginBus {
 public:
     PrivateLoginBus();
@@ -38,12 +29,12 @@ public:
     PrivateLoginBus& operator=(const PrivateLoginBus&) = delete;
 
     // Where the bus listens, known before it is started.
-    QString Address() const;
+    QString Address() const { return bus_.Address(); }
 
-    ::testing::AssertionResult StartBus();
+    ::testing::AssertionResult StartBus() { return bus_.Start(); }
     // Starts the stand-in and waits until it owns org.freedesktop.login1.
     ::testing::AssertionResult StartLoginManager();
-    void StopBus();
+    void StopBus() { bus_.Stop(); }
 
     // Makes the stand-in's method behave as code (Python, run by dbusmock)
     // says, adding it if the template lacks it.
@@ -53,22 +44,18 @@ public:
     // Adds session id of user uid on seat0 at /org/freedesktop/login1/session/<id>.
     ::testing::AssertionResult AddSession(const QString& id, uint uid, const QString& userName);
     // The calls made so far on the object at path; a failed query fails the test.
-    std::vector<MockCall> Calls(const QString& path);
+    std::vector<MockCall> Calls(const QString& path) { return bus_.Calls(kLoginService, path); }
     // Forgets the calls made so far on the object at path, the stand-in's own
     // set-up calls among them.
-    ::testing::AssertionResult ClearCalls(const QString& path);
+    ::testing::AssertionResult ClearCalls(const QString& path) { return bus_.ClearCalls(kLoginService, path); }
 
 private:
     ::testing::AssertionResult Ask(const QString& path, const QString& method, const QVariantList& arguments,
                                    QDBusMessage* reply = nullptr);
-    QString Errors(const QString& fileName) const;
-    void Stop(QProcess& process);
 
-    QTemporaryDir folder_;
-    QProcess daemon_;
+    // The bus outlives the stand-in on it.
+    PrivateBus bus_;
     QProcess loginManager_;
-    QString controlName_;
-    QDBusConnection control_{QString()};
 };
 
 }  // namespace kalupa::testing

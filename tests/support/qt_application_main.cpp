@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-// The login manager's calls wait in Qt's event loop, and Qt's D-Bus needs an
+// The D-Bus peers' calls wait in Qt's event loop, and Qt's D-Bus needs an
 // application object, so the tests run inside one.
 int main(int argc, char** argv) {
     // No test may reach the machine's own system bus: a request sent there
