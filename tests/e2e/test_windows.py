@@ -66,8 +66,8 @@ class WindowsGauge(unittest.TestCase):
         self.window = harness.wait_for_window(self.display, classname=CLASS, timeout=30)
         harness.wait_until(lambda: self.position() == POSITION, timeout=10, what="the gauge at its saved place")
 
-    def start(self):
-        return self.session.start(prefix=("wine",), extra_environment=self.environment)
+    def start(self, binary=None):
+        return self.session.start(prefix=("wine",), extra_environment=self.environment, binary=binary)
 
     def position(self):
         geometry = harness.window_geometry(self.display, self.window)
@@ -127,6 +127,26 @@ class Window(WindowsGauge):
         self.assertEqual(second.wait(timeout=30), 0, second.log_text())
         self.assertEqual(self.session.folder.read_text("Kalupa.ini"), before)
         self.assertEqual(harness.visible_windows(self.display, classname=CLASS), [self.window])
+
+    def test_a_second_copy_through_another_path_to_the_folder_ends_too(self):
+        """The folder reached through a symbolic link beside it, and through
+        another drive letter: C: of the prefix, by a link in its drive_c."""
+        folder = self.session.folder.folder
+        beside = os.path.join(self.session.folder.root, "link to the program")
+        os.symlink(folder, beside)
+        drive_c = os.path.join(self.environment["WINEPREFIX"], "drive_c")
+        in_drive_c = os.path.join(drive_c, os.path.basename(self.session.folder.root))
+        os.symlink(folder, in_drive_c)
+        self.addCleanup(os.remove, in_drive_c)
+        name = os.path.basename(self.session.folder.binary)
+        before = self.session.folder.read_text("Kalupa.ini")
+        for how, binary in (("a symbolic link", os.path.join(beside, name)),
+                            ("drive C:", "C:\\%s\\%s" % (os.path.basename(in_drive_c), name))):
+            with self.subTest(how=how):
+                second = self.start(binary)
+                self.assertEqual(second.wait(timeout=30), 0, second.log_text())
+                self.assertEqual(self.session.folder.read_text("Kalupa.ini"), before)
+                self.assertEqual(harness.visible_windows(self.display, classname=CLASS), [self.window])
 
     def test_the_end_from_the_menu_saves_the_place(self):
         x, y = self.moved()
