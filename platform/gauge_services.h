@@ -56,7 +56,9 @@ public:
     virtual ~ResourceServices() = default;
     // Percent of the resource kind still free, 0 to 100.
     virtual std::int32_t MyGetFreeSystemResources32(std::int32_t kind) = 0;
-    virtual void GlobalMemoryStatus(MemoryStatus& status) = 0;
+    // Fills status and returns nonzero; returns 0 and leaves status as it was
+    // when the memory figures cannot be had.
+    virtual std::int32_t GlobalMemoryStatus(MemoryStatus& status) = 0;
 };
 
 // The settings and colour-scheme files.

@@ -46,9 +46,11 @@ std::int32_t FakeServices::MyGetFreeSystemResources32(std::int32_t kind) {
     return kind >= 0 && kind < 3 ? resources[kind] : 0;
 }
 
-void FakeServices::GlobalMemoryStatus(MemoryStatus& status) {
+std::int32_t FakeServices::GlobalMemoryStatus(MemoryStatus& status) {
     calls.push_back(GlobalMemoryStatusCall{});
+    if (!memoryReadable) return 0;
     status = memory;
+    return 1;
 }
 
 std::string FakeServices::GetPrivateProfileStringA(std::string_view section, std::string_view key,
