@@ -58,7 +58,7 @@ private:
     void Unload();
     void SavePosition();
     void BandColor();
-    void ShowRequestFailure();
+    void ShowRequestFailure(std::uint32_t flags);
 
     GaugeServices services_;
     WindowToolkit& toolkit_;

@@ -105,6 +105,8 @@ std::int32_t FakeServices::SendMessageA(WindowHandle window, std::uint32_t messa
     return 0;
 }
 
+std::string FakeServices::RefusalText(std::uint32_t flags) { return "refused " + std::to_string(flags); }
+
 std::int32_t FakeServices::ExitWindowsEx(std::uint32_t flags, std::uint32_t reserved) {
     calls.push_back(ExitWindowsExCall{flags, reserved});
     return exitWindowsResult;

@@ -135,6 +135,8 @@ public:
     std::int32_t SendMessageA(WindowHandle window, std::uint32_t message, std::int32_t wParam,
                               std::int32_t lParam) override;
     std::int32_t ExitWindowsEx(std::uint32_t flags, std::uint32_t reserved) override;
+    // "refused " and the flags.
+    std::string RefusalText(std::uint32_t flags) override;
 
 private:
     ProfileFiles files_;

@@ -90,6 +90,26 @@ TEST(WindowsSession, TheLogonNameInUtf8) {
     EXPECT_EQ(std::string(tooSmall, 4), "xxxx") << "the buffer is left as it was";
 }
 
+TEST(WindowsSession, ARefusalIsToldInWindowsWords) {
+    const std::string privilege = WindowsSession::SystemMessage(ERROR_PRIVILEGE_NOT_HELD);
+    ASSERT_FALSE(privilege.empty()) << "Windows has a message for a missing privilege";
+    EXPECT_NE(privilege.back(), '\n');
+    EXPECT_EQ(WindowsSession::SystemMessage(0x2FFFFFFF), "") << "a code Windows has no message for";
+    struct Case {
+        std::uint32_t flags;
+        std::uint32_t error;
+        std::string told;
+    };
+    const Case cases[] = {
+        {EWX_LOGOFF, ERROR_SUCCESS, "Windows がログオフの要求を受け付けませんでした。"},
+        {EWX_SHUTDOWN, ERROR_PRIVILEGE_NOT_HELD, "Windows が終了の要求を受け付けませんでした。\n\n" + privilege},
+        {EWX_SHUTDOWN, 0x2FFFFFFF, "Windows が終了の要求を受け付けませんでした。"},
+    };
+    for (const Case& row : cases)
+        EXPECT_EQ(WindowsSession::RefusalTextFor(row.flags, row.error), row.told) << row.flags << ", " << row.error;
+    EXPECT_EQ(WindowsSession().RefusalText(EWX_LOGOFF), cases[0].told) << "before any refusal: no reason to give";
+}
+
 TEST(WindowsDisplay, TheScreenIsTheVirtualScreen) {
     WindowsDisplay display;
     EXPECT_EQ(display.GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CXVIRTUALSCREEN));
