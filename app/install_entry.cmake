@@ -6,8 +6,9 @@
 # install prefix, or empty for the default under the installing user's
 # ~/.local), kalupaExecutable, kalupaSkins (a list) and kalupaIconTheme (the
 # hicolor folder of the icons; the three may be left out to make only the
-# link and the entry), kalupaDesktopTemplate and kalupaDesktopStaged. Files go under $ENV{DESTDIR} when it is set, and
-# name the final paths without it, as a staged install must.
+# link and the entry), kalupaDesktopTemplate and kalupaDesktopStaged. Files go
+# under $ENV{DESTDIR} when it is set, and name the final paths without it, as a
+# staged install must.
 
 # KalupaFolder(<value> <default under ~/.local> <output variable>)
 function(KalupaFolder path default outputVariable)
