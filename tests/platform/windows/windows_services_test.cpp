@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/windows/handle_tables.h"
 #include "platform/windows/instance_mutex.h"
@@ -204,22 +205,24 @@ TEST(InstanceMutex, OneFolderHasOneMutexWhicheverPathReachesIt) {
     std::wstring forwardSlashes = folder.Path();
     for (wchar_t& c : forwardSlashes)
         if (c == L'\\') c = L'/';
-    wchar_t shortName[MAX_PATH];
-    DWORD shortLength = GetShortPathNameW(folder.Path().c_str(), shortName, MAX_PATH);
-    ASSERT_GT(shortLength, 0u);
-    ASSERT_LT(shortLength, static_cast<DWORD>(MAX_PATH));
-    ASSERT_NE(std::wstring(shortName, shortLength), folder.Path()) << "a long name has a short one beside it";
     struct Path {
         const char* how;
         std::wstring path;
     };
-    const Path paths[] = {
+    std::vector<Path> paths = {
         {"in capitals, with forward slashes", capitals},
         {"with forward slashes and a separator at the end", forwardSlashes + L"/"},
         {"through a sub-folder and ..", folder.Path() + L"\\sub\\.."},
         {"with the \\\\?\\ prefix", L"\\\\?\\" + folder.Path()},
-        {"by its 8.3 short name", std::wstring(shortName, shortLength)},
     };
+    // Volumes made without 8.3 names give the long name back; Wine always has
+    // a short one.
+    wchar_t shortName[MAX_PATH];
+    DWORD shortLength = GetShortPathNameW(folder.Path().c_str(), shortName, MAX_PATH);
+    ASSERT_GT(shortLength, 0u);
+    ASSERT_LT(shortLength, static_cast<DWORD>(MAX_PATH));
+    if (std::wstring(shortName, shortLength) != folder.Path())
+        paths.push_back({"by its 8.3 short name", std::wstring(shortName, shortLength)});
     for (const Path& row : paths) {
         InstanceMutex second(Utf8FromUtf16(row.path));
         EXPECT_TRUE(second.HeldElsewhere()) << row.how << ": " << Utf8FromUtf16(row.path);
