@@ -1,14 +1,16 @@
 # Run by `cmake --install`: the program folder (the executable and the skins),
-# the command-line link and the desktop entry, and with KALUPA_AUTOSTART=1 in
-# the environment a copy of the entry in $XDG_CONFIG_HOME/autostart. The
-# caller sets kalupaInstallDir, kalupaBinDir, kalupaApplicationsDir (each
-# absolute, relative to the install prefix, or empty for the default under the
-# installing user's ~/.local), kalupaExecutable, kalupaSkins and
-# kalupaProgramFiles (the other files that go beside it, such as the KWin
-# script; all three may be left out to make only the link and the entry),
-# kalupaDesktopTemplate, kalupaDesktopStaged and kalupaShellExtension (the
-# folder of the GNOME Shell extension; may be left out). Files go under
-# $ENV{DESTDIR} when it is set, and name the final paths without it, as a
+# the command-line link, the desktop entry and its icon in the hicolor theme,
+# and with KALUPA_AUTOSTART=1 in the environment a copy of the entry in
+# $XDG_CONFIG_HOME/autostart. The caller sets kalupaInstallDir, kalupaBinDir,
+# kalupaApplicationsDir, kalupaIconsDir (each absolute, relative to the
+# install prefix, or empty for the default under the installing user's
+# ~/.local), kalupaExecutable, kalupaSkins (a list), kalupaProgramFiles (the
+# other files that go beside it, such as the KWin script) and kalupaIconTheme
+# (the hicolor folder of the icons; the four may be left out to make only the
+# link and the entry), kalupaDesktopTemplate, kalupaDesktopStaged and
+# kalupaShellExtension (the folder of the GNOME Shell extension; may be left
+# out). Files go under $ENV{DESTDIR} when it is set, and name the final paths
+# without it, as a
 # staged install must.
 
 # KalupaFolder(<value> <default under ~/.local> <output variable>)
@@ -56,10 +58,16 @@ endfunction()
 KalupaFolder("${kalupaInstallDir}" lib/kalupa programFolder)
 KalupaFolder("${kalupaBinDir}" bin binFolder)
 KalupaFolder("${kalupaApplicationsDir}" share/applications applicationsFolder)
+KalupaFolder("${kalupaIconsDir}" share/icons iconsFolder)
 set(executable "${programFolder}/kalupa")
 if(kalupaExecutable)
   file(INSTALL DESTINATION "${programFolder}" TYPE EXECUTABLE FILES "${kalupaExecutable}")
   file(INSTALL DESTINATION "${programFolder}" TYPE FILE FILES ${kalupaSkins} ${kalupaProgramFiles})
+endif()
+# The entry names its icon, kalupa, which menus and the autostart list look
+# for in the hicolor theme at the size they draw.
+if(kalupaIconTheme)
+  file(INSTALL "${kalupaIconTheme}/" DESTINATION "${iconsFolder}/hicolor")
 endif()
 set(link "${binFolder}/kalupa")
 set(stagedLink "$ENV{DESTDIR}${link}")

@@ -83,9 +83,10 @@ public:
     std::int32_t MyGetFreeSystemResources32(std::int32_t kind) override {
         return real_.MyGetFreeSystemResources32(kind);
     }
-    void GlobalMemoryStatus(MemoryStatus& status) override {
-        real_.GlobalMemoryStatus(status);
+    std::int32_t GlobalMemoryStatus(MemoryStatus& status) override {
+        const std::int32_t read = real_.GlobalMemoryStatus(status);
         if (moving_) status.dwAvailPhys -= 4096 * (++step_ % 2048);
+        return read;
     }
 
 private:

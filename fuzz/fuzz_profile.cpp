@@ -11,6 +11,11 @@
 // the key must read back as the documented reading of the value written, and
 // every other key must read as it did. The process keeps the C locale, whose
 // bytes are the program's own, so the file-level functions convert nothing.
+//
+// A file text that starts with a UTF-16 byte-order mark is a Unicode file: the
+// write must give the file's decoded text after UpdateProfileText, in UTF-16
+// again, or fail and leave the file alone when that cannot be written back
+// exactly; an exact decoding must encode back to the file's bytes.
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -30,6 +35,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/profile/profile_encoding.h"
 #include "platform/profile/profile_file.h"
 
 namespace {
@@ -347,6 +353,25 @@ void CheckTextWrite(const Input& input, const std::vector<std::optional<std::str
         Fail("writing the same value again changed the file", input, "after: \"" + Printable(after) + "\"");
 }
 
+// The write on a UTF-16 file: the text layer was checked on the decoded text.
+void CheckUnicodeFileWrite(const Input& input, kalupa::ProfileEncoding encoding) {
+    kalupa::ProfileText decoded = kalupa::DecodeProfileText(input.fileText, encoding);
+    if (decoded.exact && kalupa::EncodeProfileText(decoded.text, encoding) != input.fileText)
+        Fail("a UTF-16 file does not encode back to its bytes", input, "text: \"" + Printable(decoded.text) + "\"");
+    std::optional<std::string> expected;
+    if (decoded.exact && kalupa::ProfileWriteAllowed(input.section, input.key, input.value))
+        expected = kalupa::EncodeProfileText(
+            kalupa::UpdateProfileText(decoded.text, input.section, input.key, input.value), encoding);
+
+    if (!WriteBytes(filePath, input.fileText)) Fail("cannot write the file to fuzz", input, filePath);
+    std::int32_t result = kalupa::ProfileFiles().WritePrivateProfileStringA(input.section, input.key, input.value, filePath);
+    std::optional<std::string> bytes = ReadBytes(filePath);
+    if ((result != 0) != expected.has_value() || bytes != (expected ? *expected : input.fileText))
+        Fail("a write to a UTF-16 file gave other bytes than its text's update", input,
+             "result " + std::to_string(result) + ", file: " + PrintableValue(bytes) + ", expected: " +
+                 PrintableValue(expected));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -364,6 +389,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Input input = ReadInput(std::string_view(reinterpret_cast<const char*>(data), size));
+    // The parser sees the same texts in other inputs; what is a UTF-16 file's
+    // own is its decoding and encoding around them.
+    kalupa::ProfileEncoding encoding = kalupa::EncodingOf(input.fileText);
+    if (encoding == kalupa::ProfileEncoding::Utf16LittleEndian || encoding == kalupa::ProfileEncoding::Utf16BigEndian) {
+        CheckUnicodeFileWrite(input, encoding);
+        return 0;
+    }
 
     std::vector<std::optional<std::string>> before;
     for (const Pair& pair : input.others)

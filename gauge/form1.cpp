@@ -55,6 +55,10 @@ Form1::Form1(GaugeServices services, WindowToolkit& toolkit)
 
 Form1::~Form1() = default;
 
+void Form1::TellNotSaved(std::string_view what) {
+    if (OnSettingsNotSaved) OnSettingsNotSaved(what, ini_.SettingsPath());
+}
+
 void Form1::CreateControls() {
     // Bars go in first so that the texts are drawn over them where a bar
     // crosses the lower part of its caption row.

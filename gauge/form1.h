@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "about/form2.h"
 #include "edge/mod_mouse.h"
@@ -52,13 +54,20 @@ public:
     // Colour texts: 0 to 3 the value-text bands from scarce to plentiful, 4 the captions.
     std::array<std::string, 5> ColorInfo;
 
+    // Told once for each save that did not reach the settings file (a folder
+    // the user may not write, a full disk): what was not saved ("the
+    // position", "the skin") and the file's path. The gauge has no place to
+    // say so itself; the program's own layer does.
+    std::function<void(std::string_view what, const std::string& settingsPath)> OnSettingsNotSaved;
+
 private:
     void CreateControls();
     void CreateMenu();
     void Unload();
     void SavePosition();
     void BandColor();
-    void ShowRequestFailure();
+    void ShowRequestFailure(std::uint32_t flags);
+    void TellNotSaved(std::string_view what);
 
     GaugeServices services_;
     WindowToolkit& toolkit_;

@@ -54,8 +54,8 @@ void Form1::Load() {
 void Form1::Unload() { SavePosition(); }
 
 void Form1::SavePosition() {
-    ini_.WriteIni("Kalupa", "X", DecimalTextLocale(window_->Left()));
-    ini_.WriteIni("Kalupa", "Y", DecimalTextLocale(window_->Top()));
+    bool saved = ini_.WriteIni("Kalupa", "X", DecimalTextLocale(window_->Left())) != 0;
+    if (ini_.WriteIni("Kalupa", "Y", DecimalTextLocale(window_->Top())) == 0 || !saved) TellNotSaved("the position");
 }
 
 }  // namespace kalupa

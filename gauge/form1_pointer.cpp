@@ -40,20 +40,20 @@ std::string Form1::GetLogonUser() {
 
 void Form1::mnLogOff_Click() {
     if (toolkit_.MsgBox("ログオフしますか？", kQuestionStyle, "Windows のログオフ") != vbYes) return;
-    if (services_.session.ExitWindowsEx(EWX_LOGOFF, 0) == 0) ShowRequestFailure();
+    if (services_.session.ExitWindowsEx(EWX_LOGOFF, 0) == 0) ShowRequestFailure(EWX_LOGOFF);
 }
 
 void Form1::mnWinExit_Click() {
     if (toolkit_.MsgBox("Windows を終了しますか？", kQuestionStyle, "Windows の終了") != vbYes) return;
     SavePosition();
-    if (services_.session.ExitWindowsEx(EWX_SHUTDOWN, 0) == 0) ShowRequestFailure();
+    if (services_.session.ExitWindowsEx(EWX_SHUTDOWN, 0) == 0) ShowRequestFailure(EWX_SHUTDOWN);
 }
 
-void Form1::ShowRequestFailure() {
-    // The login manager could not be reached or turned the request down; the
-    // user is told rather than left waiting for something that will not happen.
-    toolkit_.MsgBox("要求を受け付けられませんでした。ログイン マネージャーに接続できないか、許可されていません。",
-                    vbInformation, "Kalupa");
+void Form1::ShowRequestFailure(std::uint32_t flags) {
+    // The system turned the request down or could not be asked; the user is
+    // told, in the words of the system's own session part, rather than left
+    // waiting for something that will not happen.
+    toolkit_.MsgBox(services_.session.RefusalText(flags), vbInformation, "Kalupa");
 }
 
 void Form1::mnAbout_Click() { form2_.Show(*window_); }

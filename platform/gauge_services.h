@@ -56,7 +56,9 @@ public:
     virtual ~ResourceServices() = default;
     // Percent of the resource kind still free, 0 to 100.
     virtual std::int32_t MyGetFreeSystemResources32(std::int32_t kind) = 0;
-    virtual void GlobalMemoryStatus(MemoryStatus& status) = 0;
+    // Fills status and returns nonzero; returns 0 and leaves status as it was
+    // when the memory figures cannot be had.
+    virtual std::int32_t GlobalMemoryStatus(MemoryStatus& status) = 0;
 };
 
 // The settings and colour-scheme files.
@@ -98,6 +100,10 @@ public:
     virtual std::int32_t GetUserNameA(char* buffer, std::uint32_t& size) = 0;
     // Starts a log-off or shut-down request; nonzero when the request was taken.
     virtual std::int32_t ExitWindowsEx(std::uint32_t flags, std::uint32_t reserved) = 0;
+    // What the user is told after ExitWindowsEx with these flags returned 0:
+    // what refused the request, in this system's words, in Japanese like the
+    // program's other texts.
+    virtual std::string RefusalText(std::uint32_t flags) = 0;
 };
 
 // The gauge's whole view of the operating system: the four parts, each

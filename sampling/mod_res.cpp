@@ -14,14 +14,14 @@ std::string Mod_Res::GetUserResource() { return DecimalText(services_.MyGetFreeS
 
 std::string Mod_Res::GetMemFreePercent() {
     MemoryStatus status{};
-    services_.GlobalMemoryStatus(status);
+    if (services_.GlobalMemoryStatus(status) == 0) return "100";
     // The load is 0 to 100; the wider arithmetic keeps an out-of-range load from overflowing.
     return DecimalText(100 - static_cast<std::int64_t>(status.dwMemoryLoad));
 }
 
 std::string Mod_Res::GetMemFreeText() {
     MemoryStatus status{};
-    services_.GlobalMemoryStatus(status);
+    if (services_.GlobalMemoryStatus(status) == 0) return "100%";
     if (status.dwAvailPhys == 0) return "FULL";
     double kilobytes = std::floor(static_cast<double>(status.dwAvailPhys) / 1024.0);
     std::string text = FormatGroupedLocale(kilobytes);

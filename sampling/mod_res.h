@@ -15,10 +15,12 @@ public:
     std::string GetSysResource();
     std::string GetGdiResource();
     std::string GetUserResource();
-    // Percent of physical memory free.
+    // Percent of physical memory free; "100" when the memory figures cannot be
+    // had, as every figure that cannot be had shows.
     std::string GetMemFreePercent();
     // Free physical memory in kilobytes, grouped, followed by "KB"; "FULL" when
-    // no byte is free.
+    // no byte is free. "100%" when the figures cannot be had: the text agrees
+    // with the full bar, and its "%" sets it apart from every real reading.
     std::string GetMemFreeText();
 
 private:

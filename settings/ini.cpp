@@ -29,13 +29,14 @@ std::string Ini::GetAppFolder() {
     return folder;
 }
 
+std::string Ini::SettingsPath() { return GetAppFolder() + std::string(kSettingsFileName); }
+
 std::string Ini::ReadIni(std::string_view section, std::string_view key) {
-    return profiles_.GetPrivateProfileStringA(section, key, "", kValueSize,
-                                              GetAppFolder() + std::string(kSettingsFileName));
+    return profiles_.GetPrivateProfileStringA(section, key, "", kValueSize, SettingsPath());
 }
 
 std::int32_t Ini::WriteIni(std::string_view section, std::string_view key, std::string_view value) {
-    return profiles_.WritePrivateProfileStringA(section, key, value, GetAppFolder() + std::string(kSettingsFileName));
+    return profiles_.WritePrivateProfileStringA(section, key, value, SettingsPath());
 }
 
 std::string Ini::ReadIniFile(std::string_view fileName, std::string_view section, std::string_view key) {

@@ -19,6 +19,8 @@ public:
 
     // The program's folder ending in "/".
     std::string GetAppFolder();
+    // The path of Kalupa.ini.
+    std::string SettingsPath();
 
     // A value of Kalupa.ini, at most 254 bytes; "" when missing.
     std::string ReadIni(std::string_view section, std::string_view key);

@@ -24,8 +24,11 @@ std::int32_t LinuxResources::MyGetFreeSystemResources32(std::int32_t kind) {
         [this](std::int32_t) { return tasks_->FreePercent(); });
 }
 
-void LinuxResources::GlobalMemoryStatus(MemoryStatus& status) {
-    status = meminfo_->Read().value_or(MemoryStatus{});
+std::int32_t LinuxResources::GlobalMemoryStatus(MemoryStatus& status) {
+    const std::optional<MemoryStatus> read = meminfo_->Read();
+    if (!read) return 0;
+    status = *read;
+    return 1;
 }
 
 }  // namespace kalupa

@@ -23,7 +23,7 @@ public:
     LinuxResources& operator=(const LinuxResources&) = delete;
 
     std::int32_t MyGetFreeSystemResources32(std::int32_t kind) override;
-    void GlobalMemoryStatus(MemoryStatus& status) override;
+    std::int32_t GlobalMemoryStatus(MemoryStatus& status) override;
 
 private:
     std::unique_ptr<XClientTable> clients_;

@@ -30,4 +30,8 @@ std::int32_t LoginSession::ExitWindowsEx(std::uint32_t flags, std::uint32_t) {
     return result == LoginRequestResult::Started ? 1 : 0;
 }
 
+std::string LoginSession::RefusalText(std::uint32_t) {
+    return "要求を受け付けられませんでした。ログイン マネージャーに接続できないか、許可されていません。";
+}
+
 }  // namespace kalupa

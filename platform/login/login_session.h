@@ -15,6 +15,8 @@ public:
     // EWX_LOGOFF ends the caller's session, EWX_SHUTDOWN powers the machine
     // off; any other flags are refused.
     std::int32_t ExitWindowsEx(std::uint32_t flags, std::uint32_t reserved) override;
+    // The login manager could not be reached or turned the request down.
+    std::string RefusalText(std::uint32_t flags) override;
 
 private:
     LoginManager& loginManager_;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/profile/locale_text.h"
+#include "platform/profile/profile_encoding.h"
 #include "platform/profile/small_file.h"
 
 namespace kalupa {
@@ -190,13 +191,23 @@ std::string ProfileFiles::GetPrivateProfileStringA(std::string_view section, std
                                                    std::string_view defaultValue, std::uint32_t size,
                                                    const std::string& path) {
     std::size_t maxBytes = size > 0 ? size - 1 : 0;
-    std::string codeset = LocaleCodeset();
-    std::optional<std::string> text = ReadSmallFile(path, kMaxProfileFileBytes);
-    std::optional<std::string> localeSection = Utf8ToLocaleBytes(section, codeset);
-    std::optional<std::string> localeKey = Utf8ToLocaleBytes(key, codeset);
-    if (text && localeSection && localeKey) {
-        std::optional<std::string> value = ParseProfileValue(*text, *localeSection, *localeKey);
-        if (value) return LocaleBytesToUtf8(*value, maxBytes, codeset);
+    std::optional<std::string> bytes = ReadSmallFile(path, kMaxProfileFileBytes);
+    if (bytes) {
+        ProfileEncoding encoding = EncodingOf(*bytes);
+        if (encoding == ProfileEncoding::Locale) {
+            std::string codeset = LocaleCodeset();
+            std::optional<std::string> localeSection = Utf8ToLocaleBytes(section, codeset);
+            std::optional<std::string> localeKey = Utf8ToLocaleBytes(key, codeset);
+            if (localeSection && localeKey) {
+                std::optional<std::string> value = ParseProfileValue(*bytes, *localeSection, *localeKey);
+                if (value) return LocaleBytesToUtf8(*value, maxBytes, codeset);
+            }
+        } else {
+            // The text of a Unicode file is the program's own: it is only cut.
+            ProfileText file = DecodeProfileText(*bytes, encoding);
+            std::optional<std::string> value = ParseProfileValue(file.text, section, key);
+            if (value) return std::string(CutUtf8(*value, maxBytes));
+        }
     }
     return std::string(CutUtf8(defaultValue, maxBytes));
 }
@@ -204,14 +215,23 @@ std::string ProfileFiles::GetPrivateProfileStringA(std::string_view section, std
 std::int32_t ProfileFiles::WritePrivateProfileStringA(std::string_view section, std::string_view key,
                                                       std::string_view value, const std::string& path) {
     if (!ProfileWriteAllowed(section, key, value)) return 0;
-    std::string codeset = LocaleCodeset();
-    std::optional<std::string> localeSection = Utf8ToLocaleBytes(section, codeset);
-    std::optional<std::string> localeKey = Utf8ToLocaleBytes(key, codeset);
-    std::optional<std::string> localeValue = Utf8ToLocaleBytes(value, codeset);
-    if (!localeSection || !localeKey || !localeValue) return 0;
-    const bool written = RewriteSmallFile(path, kMaxProfileFileBytes, [&](std::string_view text) {
-        return UpdateProfileText(text, *localeSection, *localeKey, *localeValue);
-    });
+    const bool written =
+        RewriteSmallFile(path, kMaxProfileFileBytes, [&](std::string_view bytes) -> std::optional<std::string> {
+            ProfileEncoding encoding = EncodingOf(bytes);
+            if (encoding == ProfileEncoding::Locale) {
+                std::string codeset = LocaleCodeset();
+                std::optional<std::string> localeSection = Utf8ToLocaleBytes(section, codeset);
+                std::optional<std::string> localeKey = Utf8ToLocaleBytes(key, codeset);
+                std::optional<std::string> localeValue = Utf8ToLocaleBytes(value, codeset);
+                if (!localeSection || !localeKey || !localeValue) return std::nullopt;
+                return UpdateProfileText(bytes, *localeSection, *localeKey, *localeValue);
+            }
+            // A Unicode file stays in its encoding, every character of it
+            // kept: one that could not be read as it was is not written back.
+            ProfileText file = DecodeProfileText(bytes, encoding);
+            if (!file.exact) return std::nullopt;
+            return EncodeProfileText(UpdateProfileText(file.text, section, key, value), encoding);
+        });
     return written ? 1 : 0;
 }
 

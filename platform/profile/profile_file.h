@@ -10,7 +10,8 @@
 namespace kalupa {
 
 // Profile files: "[section]" lines open sections, "key=value" lines give values.
-// Their bytes are in the locale's character set; the program's texts are UTF-8.
+// Their bytes are in the locale's character set unless a byte-order mark says
+// otherwise; the program's texts are UTF-8.
 //
 // How a file reads:
 // - Blanks (space, tab) around a section name inside its brackets, around a key,
@@ -21,6 +22,8 @@ namespace kalupa {
 //   "=" is no key; keys before the first section belong to none.
 // - A value enclosed in one matching pair of double or single quotes loses them.
 // - Lines end in LF or CRLF; a UTF-8 byte-order mark at the start is skipped.
+// - A file that starts with a byte-order mark is Unicode (profile_encoding.h):
+//   UTF-16 is read and written as UTF-16, UTF-8 as UTF-8, whatever the locale.
 // - A "[" line without "]" opens no section and is no key.
 
 // The value of key in section of a profile file's text (bytes as stored), or

@@ -27,8 +27,8 @@ std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t ma
 // stays a link: the file it leads to is replaced. The file keeps its
 // permissions and owner. False, with the file as it was, when the path is no
 // regular file (or a link to none), cannot be read, holds more than maxBytes
-// bytes, or any step of the replacement fails.
+// bytes, update gives nullopt, or any step of the replacement fails.
 bool RewriteSmallFile(const std::string& path, std::size_t maxBytes,
-                      const std::function<std::string(std::string_view)>& update);
+                      const std::function<std::optional<std::string>(std::string_view)>& update);
 
 }  // namespace kalupa

@@ -194,9 +194,11 @@ std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t ma
 }
 
 bool RewriteSmallFile(const std::string& path, std::size_t maxBytes,
-                      const std::function<std::string(std::string_view)>& update) {
+                      const std::function<std::optional<std::string>(std::string_view)>& update) {
     std::optional<FileToReplace> file = ReadFileToReplace(path, maxBytes);
-    return file && ReplaceFile(*file, update(file->text));
+    if (!file) return false;
+    std::optional<std::string> text = update(file->text);
+    return text && ReplaceFile(*file, *text);
 }
 
 }  // namespace kalupa

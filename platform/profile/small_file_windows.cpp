@@ -133,16 +133,14 @@ std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t ma
 }
 
 bool RewriteSmallFile(const std::string& path, std::size_t maxBytes,
-                      const std::function<std::string(std::string_view)>& update) {
+                      const std::function<std::optional<std::string>(std::string_view)>& update) {
     if (path.empty()) return false;
     std::wstring target = TargetOf(Utf16FromUtf8(path));
     std::string text;
-    switch (ReadOrdinaryFile(target, maxBytes, text)) {
-        case ReadStatus::Refused: return false;
-        case ReadStatus::Missing: return ReplaceWith(target, false, update(""));
-        case ReadStatus::Read: return ReplaceWith(target, true, update(text));
-    }
-    return false;
+    ReadStatus status = ReadOrdinaryFile(target, maxBytes, text);
+    if (status == ReadStatus::Refused) return false;
+    std::optional<std::string> updated = update(status == ReadStatus::Read ? text : std::string());
+    return updated && ReplaceWith(target, status == ReadStatus::Read, *updated);
 }
 
 }  // namespace kalupa

@@ -47,12 +47,25 @@ void LeaveOutRuntimeFolderWarning(QtMsgType type, const QMessageLogContext& cont
     qtMessageHandler(type, context, message);
 }
 
+// The first platform of QT_QPA_PLATFORM: a list of platforms to try in turn
+// ("xcb;offscreen") starts with it; options follow a platform's name after ":".
+std::string FirstPlatform() {
+    std::string platform = qgetenv("QT_QPA_PLATFORM").toStdString();
+    return platform.substr(0, platform.find_first_of(";:"));
+}
+
+// "wayland", "wayland-egl" and the other Wayland platforms of Qt.
+bool IsWaylandPlatform(const std::string& platform) { return platform.starts_with("wayland"); }
+
 void PrepareEnvironment() {
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
         qtMessageHandler = qInstallMessageHandler(LeaveOutRuntimeFolderWarning);
     // Keeping a window above the others and reading the pointer anywhere on
-    // the screen exist only under X, so a Wayland session runs us through XWayland.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+    // the screen exist only under X, so a Wayland session runs us through
+    // XWayland, also where the session asks every program for Wayland (as sway
+    // users often do), which would otherwise end the gauge at start.
+    if ((qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) ||
+        IsWaylandPlatform(FirstPlatform())) {
         qputenv("QT_QPA_PLATFORM", "xcb");
     }
     // The plain event dispatcher wakes less than the GLib one for the same
@@ -73,11 +86,9 @@ QMessageBox::Icon IconOf(int style) {
 }  // namespace
 
 bool QtToolkit::DrawsOnX() {
-    // A list of platforms to try in turn ("xcb;offscreen") starts with the
-    // first; options follow a platform's name after ":".
-    std::string platform = qgetenv("QT_QPA_PLATFORM").toStdString();
-    platform = platform.substr(0, platform.find_first_of(";:"));
-    return platform.empty() || platform == "xcb";
+    // A Wayland platform is replaced by XWayland's at start.
+    std::string platform = FirstPlatform();
+    return platform.empty() || platform == "xcb" || IsWaylandPlatform(platform);
 }
 
 QtToolkit::QtToolkit(int& argc, char** argv, ProgramFacts facts) : WindowToolkit(std::move(facts)) {

@@ -34,7 +34,8 @@ public:
     void End() override;
 
     // Whether the toolkit draws through an X server: Qt's xcb platform, which
-    // it takes unless QT_QPA_PLATFORM names another (the tests draw offscreen).
+    // it takes unless QT_QPA_PLATFORM names another than Wayland's (the tests
+    // draw offscreen).
     static bool DrawsOnX();
 
     // Runs the event loop until End; 0 at once when End came first.

@@ -1,12 +1,57 @@
 #include "platform/windows/instance_mutex.h"
 
 #include <cstdint>
+#include <cstring>
 #include <cwchar>
+#include <optional>
 
 #include "platform/windows/utf16_text.h"
 #include "platform/windows/windows_headers.h"
 
 namespace kalupa {
+namespace {
+
+constexpr wchar_t kNamePrefix[] = L"Local\\kalupa-";
+
+// The identity of the folder at path, as hexadecimal text: its volume's serial
+// number and its file identifier. The 128-bit identifier of FileIdInfo is the
+// one that is unique on every file system (ReFS included); Windows 7 knows
+// only the 64-bit index of GetFileInformationByHandle. nullopt when the folder
+// cannot be opened.
+std::optional<std::wstring> FolderIdentity(const std::string& path) {
+    // No rights are asked for beyond reading attributes, so a folder the user
+    // may not list is still known; links and junctions are followed to the
+    // folder they lead to.
+    HANDLE folder = CreateFileW(Utf16FromUtf8(path).c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (folder == INVALID_HANDLE_VALUE) return std::nullopt;
+    wchar_t text[64];
+    FILE_ID_INFO id{};
+    BY_HANDLE_FILE_INFORMATION information{};
+    bool known = true;
+    if (GetFileInformationByHandleEx(folder, FileIdInfo, &id, sizeof id)) {
+        std::uint64_t low = 0;
+        std::uint64_t high = 0;
+        std::memcpy(&low, id.FileId.Identifier, sizeof low);
+        std::memcpy(&high, id.FileId.Identifier + sizeof low, sizeof high);
+        std::swprintf(text, 64, L"%016llx-%016llx%016llx", static_cast<unsigned long long>(id.VolumeSerialNumber),
+                      static_cast<unsigned long long>(high), static_cast<unsigned long long>(low));
+    } else if (GetFileInformationByHandle(folder, &information)) {
+        // Written in the same widths, so that every name has one form.
+        std::swprintf(text, 64, L"%016llx-%016llx%08lx%08lx",
+                      static_cast<unsigned long long>(information.dwVolumeSerialNumber), 0ULL,
+                      static_cast<unsigned long>(information.nFileIndexHigh),
+                      static_cast<unsigned long>(information.nFileIndexLow));
+    } else {
+        known = false;
+    }
+    CloseHandle(folder);
+    if (!known) return std::nullopt;
+    return std::wstring(text);
+}
+
+}  // namespace
 
 InstanceMutex::InstanceMutex(std::string programFolder) : programFolder_(std::move(programFolder)) {}
 
@@ -15,6 +60,11 @@ InstanceMutex::~InstanceMutex() {
 }
 
 std::wstring InstanceMutex::MutexName(const std::string& programFolder) {
+    if (std::optional<std::wstring> identity = FolderIdentity(programFolder)) return kNamePrefix + *identity;
+    return FolderTextName(programFolder);
+}
+
+std::wstring InstanceMutex::FolderTextName(const std::string& programFolder) {
     std::wstring folder = Utf16FromUtf8(programFolder);
     for (wchar_t& c : folder)
         if (c == L'\\') c = L'/';
@@ -30,7 +80,7 @@ std::wstring InstanceMutex::MutexName(const std::string& programFolder) {
     }
     wchar_t digits[17];
     std::swprintf(digits, 17, L"%016llx", static_cast<unsigned long long>(hash));
-    return L"Local\\kalupa-" + std::wstring(digits);
+    return kNamePrefix + std::wstring(digits);
 }
 
 bool InstanceMutex::HeldElsewhere() {

@@ -20,11 +20,19 @@ public:
     // than none.
     bool HeldElsewhere();
 
-    // "Local\kalupa-" and a hash of the folder. Windows folders are the same
-    // whatever the case of their letters or the kind of their separators, so
-    // the hash is taken of the folder in capitals with "/" for "\" and no
-    // separator at the end.
+    // The mutex of the folder. One folder has many paths (a symbolic link or
+    // junction to it, a subst drive, a UNC path, its 8.3 short name), so the
+    // name comes from what the file system says the folder is: the serial
+    // number of its volume and its file identifier, "Local\kalupa-" and both
+    // in hexadecimal. A folder that cannot be opened has no identity to ask
+    // for; its name is then made from its path (FolderTextName).
     static std::wstring MutexName(const std::string& programFolder);
+
+    // "Local\kalupa-" and a hash of the folder's path. Windows folders are the
+    // same whatever the case of their letters or the kind of their separators,
+    // so the hash is taken of the folder in capitals with "/" for "\" and no
+    // separator at the end.
+    static std::wstring FolderTextName(const std::string& programFolder);
 
 private:
     std::string programFolder_;

@@ -29,13 +29,14 @@ std::int32_t WindowsResources::MyGetFreeSystemResources32(std::int32_t kind) {
     return tables_.FreePercent(kind);
 }
 
-void WindowsResources::GlobalMemoryStatus(MemoryStatus& status) {
+std::int32_t WindowsResources::GlobalMemoryStatus(MemoryStatus& status) {
     MEMORYSTATUSEX memory{};
     memory.dwLength = sizeof memory;
-    if (!GlobalMemoryStatusEx(&memory)) return;
+    if (!GlobalMemoryStatusEx(&memory)) return 0;
     status.dwMemoryLoad = memory.dwMemoryLoad;
     status.dwTotalPhys = memory.ullTotalPhys;
     status.dwAvailPhys = memory.ullAvailPhys;
+    return 1;
 }
 
 }  // namespace kalupa

@@ -16,7 +16,7 @@ public:
     WindowsResources& operator=(const WindowsResources&) = delete;
 
     std::int32_t MyGetFreeSystemResources32(std::int32_t kind) override;
-    void GlobalMemoryStatus(MemoryStatus& status) override;
+    std::int32_t GlobalMemoryStatus(MemoryStatus& status) override;
 
 private:
     using LibraryFunction = long(__stdcall*)(long kind);

@@ -41,7 +41,31 @@ std::int32_t WindowsSession::GetUserNameA(char* buffer, std::uint32_t& size) {
 
 std::int32_t WindowsSession::ExitWindowsEx(std::uint32_t flags, std::uint32_t reserved) {
     if (flags & EWX_SHUTDOWN) EnableShutdownPrivilege();
-    return ::ExitWindowsEx(flags, reserved);
+    SetLastError(ERROR_SUCCESS);
+    BOOL started = ::ExitWindowsEx(flags, reserved);
+    lastError_ = started ? ERROR_SUCCESS : GetLastError();
+    return started ? 1 : 0;
+}
+
+std::string WindowsSession::RefusalText(std::uint32_t flags) { return RefusalTextFor(flags, lastError_); }
+
+std::string WindowsSession::RefusalTextFor(std::uint32_t flags, std::uint32_t error) {
+    std::string text = (flags & EWX_SHUTDOWN) ? "Windows が終了の要求を受け付けませんでした。"
+                                              : "Windows がログオフの要求を受け付けませんでした。";
+    std::string reason = error != ERROR_SUCCESS ? SystemMessage(error) : "";
+    if (!reason.empty()) text += "\n\n" + reason;
+    return text;
+}
+
+std::string WindowsSession::SystemMessage(std::uint32_t error) {
+    wchar_t* message = nullptr;
+    DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                      FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, error, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
+    std::wstring text = length > 0 && message ? std::wstring(message, length) : std::wstring();
+    if (message) LocalFree(message);
+    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) text.pop_back();
+    return Utf8FromUtf16(text);
 }
 
 }  // namespace kalupa

@@ -229,7 +229,8 @@ class ProgramFolder:
 class Program:
     """The program running from a ProgramFolder on a display."""
 
-    def __init__(self, folder, display, arguments=(), extra_environment=None, name="kalupa", prefix=()):
+    def __init__(self, folder, display, arguments=(), extra_environment=None, name="kalupa", prefix=(),
+                 binary=None):
         self.folder = folder
         self.display = display
         self.log_path = os.path.join(folder.root, name + ".log")
@@ -248,9 +249,10 @@ class Program:
         # None leaves a variable out.
         environment = {key: value for key, value in environment.items() if value is not None}
         # prefix runs the program through another command, such as setpriv
-        # to run it as another user.
+        # to run it as another user; binary is another path to the program
+        # in the folder.
         self.process = subprocess.Popen(
-            [*prefix, folder.binary, *arguments], cwd=folder.folder, env=environment,
+            [*prefix, binary or folder.binary, *arguments], cwd=folder.folder, env=environment,
             stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT, start_new_session=True)
 
     def running(self):
@@ -629,9 +631,9 @@ class Session:
     def display(self):
         return self.given_display if self.given_display is not None else self.xvfb.display
 
-    def start(self, arguments=(), extra_environment=None, prefix=()):
+    def start(self, arguments=(), extra_environment=None, prefix=(), binary=None):
         program = Program(self.folder, self.display, arguments, extra_environment,
-                          name="kalupa-%d" % len(self.programs), prefix=prefix)
+                          name="kalupa-%d" % len(self.programs), prefix=prefix, binary=binary)
         self.programs.append(program)
         return program
 

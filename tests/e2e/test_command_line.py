@@ -2,7 +2,8 @@
 --version and --help answer and end without a display, anything else is
 refused with the usage and status 2, and with no X server to draw on the
 program says so in one line and ends with status 1, where there is no
-DISPLAY and where the X server refuses it."""
+DISPLAY and where the X server refuses it. A session that asks Qt for
+Wayland gets the gauge through XWayland all the same."""
 
 import os
 import signal
@@ -30,11 +31,11 @@ class CommandLine(unittest.TestCase):
         self.folder = harness.ProgramFolder(harness.options.binary)
         self.addCleanup(self.folder.remove)
 
-    def run_program(self, arguments, display=None):
+    def run_program(self, arguments, display=None, extra_environment=None):
         """Status, standard output and standard error of one run, with no
         display unless one is given."""
         environment = {"PATH": "/usr/bin:/bin", "HOME": self.folder.home, "XDG_RUNTIME_DIR": self.folder.runtime,
-                       "LANG": "C.UTF-8"}
+                       "LANG": "C.UTF-8", **(extra_environment or {})}
         if display is not None:
             environment["DISPLAY"] = display
         result = subprocess.run([self.folder.binary, *arguments], env=environment, cwd=self.folder.root,
@@ -69,6 +70,14 @@ class CommandLine(unittest.TestCase):
         self.assertEqual(self.run_program([]), (
             1, "", "kalupa: no display to open (DISPLAY is not set): is an X server (or XWayland) running?\n"))
 
+        # A session that asks for Wayland gets the same line: the gauge runs
+        # through XWayland only.
+        for platform in ("wayland", "wayland-egl", "wayland;xcb"):
+            with self.subTest(QT_QPA_PLATFORM=platform):
+                self.assertEqual(self.run_program([], extra_environment={"QT_QPA_PLATFORM": platform,
+                                                                         "WAYLAND_DISPLAY": "wayland-64999"}), (
+                    1, "", "kalupa: no display to open (DISPLAY is not set): is an X server (or XWayland) running?\n"))
+
         # A display number far above any the tests' servers take.
         self.assertEqual(self.run_program([], display=":64999"), (
             1, "", 'kalupa: cannot open the display ":64999": is an X server (or XWayland) running?\n'))
@@ -81,6 +90,15 @@ class CommandLine(unittest.TestCase):
         self.assertEqual(self.run_program([], display=xvfb.display), (
             1, "", 'kalupa: the display "%s" refused the connection: Authorization required, but no authorization'
                    ' protocol specified\n' % xvfb.display))
+
+    def test_a_session_that_asks_for_wayland_gets_the_gauge_through_xwayland(self):
+        with harness.Session(harness.options.binary) as session:
+            program = session.start(extra_environment={"QT_QPA_PLATFORM": "wayland",
+                                                       "WAYLAND_DISPLAY": "wayland-64999"})
+            window = session.find_window()
+            geometry = harness.window_geometry(session.display, window)
+            self.assertEqual((geometry.width, geometry.height), (111, 55))
+            self.assertTrue(program.running(), program.log_text())
 
 
 class QuietStart(unittest.TestCase):

@@ -75,7 +75,8 @@ class FaultTest(unittest.TestCase):
 
 
 class UnwritableFolder(FaultTest):
-    """As a user who may read the program folder but not write it."""
+    """As a user who may read the program folder but not write it: the gauge
+    runs, and at its end says in one line that its position was not saved."""
 
     def test_gauge_runs_and_leaves_the_settings_file_as_it_was(self):
         nobody = pwd.getpwnam("nobody")
@@ -115,6 +116,9 @@ class UnwritableFolder(FaultTest):
         self.assertEqual(program.wait(), 0, program.log_text())
         self.assertEqual(read_bytes(folder.path("Kalupa.ini")), before)
         self.assertEqual(sorted(os.listdir(folder.folder)), listing)
+        # Said once, in one line, for the one save of X and Y.
+        told = [line for line in program.log_text().splitlines() if "not saved" in line]
+        self.assertEqual(told, ["kalupa: the position was not saved: cannot write %s" % folder.path("Kalupa.ini")])
 
 
 class BrokenFiles(FaultTest):

@@ -1,8 +1,8 @@
 """The Windows build, kalupa.exe, under Wine on a private Xvfb: the window
-and its bars, its place kept in Kalupa.ini, one copy per folder, skins
-stepped by double-click, dragging, the screen's edges, the menu with the
-About box, log off and shut down answered No and Yes, and the end of the
-program saving X and Y.
+and its bars, its place kept in Kalupa.ini (in UTF-16 too), one copy per
+folder whatever path reaches it, skins stepped by double-click, dragging,
+the screen's edges, the menu with the About box, log off and shut down
+answered No and Yes, and the end of the program saving X and Y.
 
 Wine runs in the prefix named by WINEPREFIX, which scripts/test makes under
 build/ and whose wineserver it keeps running; never the user's ~/.wine. The
@@ -59,15 +59,18 @@ class WindowsGauge(unittest.TestCase):
                                        display=os.environ["DISPLAY"]).__enter__()
         self.addCleanup(self.session.__exit__, None, None, None)
         self.display = self.session.display
-        self.session.folder.write_text("Kalupa.ini", SETTINGS)
+        self.write_settings()
         self.program = self.start()
         # The first Windows program after the prefix's programs ended (a test
         # of log off or shut down) waits for the prefix's desktop.
         self.window = harness.wait_for_window(self.display, classname=CLASS, timeout=30)
         harness.wait_until(lambda: self.position() == POSITION, timeout=10, what="the gauge at its saved place")
 
-    def start(self):
-        return self.session.start(prefix=("wine",), extra_environment=self.environment)
+    def write_settings(self):
+        self.session.folder.write_text("Kalupa.ini", SETTINGS)
+
+    def start(self, binary=None):
+        return self.session.start(prefix=("wine",), extra_environment=self.environment, binary=binary)
 
     def position(self):
         geometry = harness.window_geometry(self.display, self.window)
@@ -127,6 +130,26 @@ class Window(WindowsGauge):
         self.assertEqual(second.wait(timeout=30), 0, second.log_text())
         self.assertEqual(self.session.folder.read_text("Kalupa.ini"), before)
         self.assertEqual(harness.visible_windows(self.display, classname=CLASS), [self.window])
+
+    def test_a_second_copy_through_another_path_to_the_folder_ends_too(self):
+        """The folder reached through a symbolic link beside it, and through
+        another drive letter: C: of the prefix, by a link in its drive_c."""
+        folder = self.session.folder.folder
+        beside = os.path.join(self.session.folder.root, "link to the program")
+        os.symlink(folder, beside)
+        drive_c = os.path.join(self.environment["WINEPREFIX"], "drive_c")
+        in_drive_c = os.path.join(drive_c, os.path.basename(self.session.folder.root))
+        os.symlink(folder, in_drive_c)
+        self.addCleanup(os.remove, in_drive_c)
+        name = os.path.basename(self.session.folder.binary)
+        before = self.session.folder.read_text("Kalupa.ini")
+        for how, binary in (("a symbolic link", os.path.join(beside, name)),
+                            ("drive C:", "C:\\%s\\%s" % (os.path.basename(in_drive_c), name))):
+            with self.subTest(how=how):
+                second = self.start(binary)
+                self.assertEqual(second.wait(timeout=30), 0, second.log_text())
+                self.assertEqual(self.session.folder.read_text("Kalupa.ini"), before)
+                self.assertEqual(harness.visible_windows(self.display, classname=CLASS), [self.window])
 
     def test_the_end_from_the_menu_saves_the_place(self):
         x, y = self.moved()
@@ -294,6 +317,26 @@ class AnsiNames(WindowsGauge):
         expected = harness.Image.from_file(self.picture)
         harness.wait_until(lambda: self.image().pixel(1, 27) == expected.pixel(1, 27), timeout=5,
                            what="the remembered skin drawn")
+
+
+class UnicodeSettings(WindowsGauge):
+    """A Kalupa.ini that Notepad saved as "Unicode", UTF-16 with its mark: the
+    gauge starts at the place it holds (setUp waits for that), and the end
+    from the menu writes the new place into it in UTF-16, as Windows' own
+    profile functions do, with no 8-bit section added."""
+
+    def write_settings(self):
+        with open(self.session.folder.path("Kalupa.ini"), "wb") as output:
+            output.write(("\ufeff" + SETTINGS).encode("utf-16-le"))
+
+    def test_the_place_is_written_back_in_utf16(self):
+        x, y = self.moved()
+        self.popup()
+        harness.xdotool(self.display, "key", "e")  # 終了(&E)
+        self.assertEqual(self.program.wait(timeout=15), 0, self.program.log_text())
+        with open(self.session.folder.path("Kalupa.ini"), "rb") as source:
+            data = source.read()
+        self.assertEqual(data, ("\ufeff[Kalupa]\r\nX=%d\r\nY=%d\r\n" % (x * 15, y * 15)).encode("utf-16-le"))
 
 
 class BadFiles(WindowsGauge):

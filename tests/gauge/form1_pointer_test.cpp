@@ -113,15 +113,19 @@ TEST_F(PointerTest, YesOnLogOffAsksWithoutSaving) {
     EXPECT_TRUE(services.CallsOf<WritePrivateProfileStringACall>().empty());
 }
 
-TEST_F(PointerTest, ARequestThatFailsIsReported) {
+TEST_F(PointerTest, ARequestThatFailsIsReportedInTheSessionsWords) {
     services.exitWindowsResult = 0;
-    for (auto click : {&Form1::mnLogOff_Click, &Form1::mnWinExit_Click}) {
+    struct Case {
+        void (Form1::*click)();
+        const char* told;
+    };
+    for (Case row : {Case{&Form1::mnLogOff_Click, "refused 0"}, Case{&Form1::mnWinExit_Click, "refused 1"}}) {
         toolkit.messages.clear();
         toolkit.answers = {vbYes};
-        (form.get()->*click)();
+        (form.get()->*row.click)();
         ASSERT_EQ(toolkit.messages.size(), 2u);
         EXPECT_EQ(toolkit.messages[1].style, vbInformation);
-        EXPECT_FALSE(toolkit.messages[1].text.empty());
+        EXPECT_EQ(toolkit.messages[1].text, row.told) << "the text of the request that was refused";
     }
 }
 

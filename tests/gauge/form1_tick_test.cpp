@@ -73,6 +73,34 @@ TEST_F(TickTest, ReadingsBecomeBarsAndTexts) {
     EXPECT_EQ(Label2(3).caption, "1,234,635KB");
 }
 
+// Memory that is used up and memory figures that cannot be had look nothing
+// alike, and in each the bar, the text and its colour tell the same.
+TEST_F(TickTest, TheMemoryRowNeverContradictsItself) {
+    struct Case {
+        const char* name;
+        bool readable;
+        std::uint32_t load;
+        std::uint64_t availableBytes;
+        int bar;
+        const char* text;
+        Color color;
+    };
+    const Case cases[] = {
+        {"used up", true, 100, 0, 0, "FULL", kBand0},
+        {"cannot be read", false, 0, 0, 100, "100%", kBand3},
+        {"plenty", true, 10, 7ULL << 30, 90, "7,340,032KB", kBand3},
+    };
+    for (const Case& row : cases) {
+        SetReadings(50, 50, 50, row.load, row.availableBytes);
+        services.memoryReadable = row.readable;
+        Timer1().Fire();
+        EXPECT_EQ(form->MemFree, row.bar) << row.name;
+        EXPECT_EQ(Shape1(3).width, row.bar) << row.name;
+        EXPECT_EQ(Label2(3).caption, row.text) << row.name;
+        EXPECT_EQ(Label2(3).foreColor, row.color) << row.name;
+    }
+}
+
 struct BandCase {
     std::int32_t user;
     std::int32_t gdi;

@@ -2,12 +2,13 @@
 temporary DESTDIR with a temporary HOME, so nothing reaches the real folders.
 
     test_install.py --build DIR --source DIR --install-dir D --bin-dir D
-                    --applications-dir D --prefix P
+                    --applications-dir D --icons-dir D --prefix P
 """
 
 import argparse
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -99,6 +100,20 @@ def read_bytes(path):
         return source.read()
 
 
+def png_size(data):
+    """Width and height from a PNG's IHDR, which follows its 8-byte signature."""
+    if data[:8] != b"\x89PNG\r\n\x1a\n" or data[12:16] != b"IHDR":
+        raise ValueError("not a PNG")
+    return struct.unpack(">II", data[16:24])
+
+
+def shipped_icons():
+    """The icons of the source tree by their place in the hicolor theme, such as 48x48/apps/kalupa.png."""
+    theme = os.path.join(options.source, "app", "icons", "hicolor")
+    return sorted(os.path.relpath(os.path.join(folder, name), theme)
+                  for folder, _, names in os.walk(theme) for name in names)
+
+
 class Staged(unittest.TestCase):
     """One staged install per test: DESTDIR and HOME in a temporary folder."""
 
@@ -126,6 +141,8 @@ class Staged(unittest.TestCase):
         self.link = os.path.join(install_folder(options.bin_dir, "bin", home), "kalupa")
         self.entry = os.path.join(install_folder(options.applications_dir, "share/applications", home),
                                   "kalupa.desktop")
+        self.icons = {name: os.path.join(install_folder(options.icons_dir, "share/icons", home), "hicolor", name)
+                      for name in shipped_icons()}
         self.set_data_home(None)
 
     def set_data_home(self, data_home):
@@ -138,6 +155,7 @@ class Staged(unittest.TestCase):
     def installed_paths(self):
         """Every file an install puts in place, autostart entry aside."""
         return ([self.executable, self.link, self.entry, os.path.join(self.program_folder, KWIN_SCRIPT)] +
+                list(self.icons.values()) +
                 [os.path.join(self.program_folder, name) for name in self.shipped] +
                 [os.path.join(self.extension, name) for name in self.extension_files])
 
@@ -209,6 +227,18 @@ class Install(Staged):
         self.assertEqual([category for category in keys["Categories"].split(";") if category][:2],
                          ["System", "Monitor"])
 
+        # The entry's icon, by its name in the hicolor theme, at the sizes
+        # menus draw; each picture is as large as its folder says.
+        self.assertEqual(keys.get("Icon"), "kalupa")
+        sizes = set()
+        for name, path in self.icons.items():
+            data = read_bytes(self.staged(path))
+            self.assertEqual(data, read_bytes(os.path.join(options.source, "app", "icons", "hicolor", name)), name)
+            folder_size = tuple(int(side) for side in name.split("/")[0].split("x"))
+            self.assertEqual(png_size(data), folder_size, name)
+            sizes.add(folder_size[0])
+        self.assertTrue({16, 32, 48} <= sizes, sizes)
+
     def test_manifest_lists_what_was_staged(self):
         self.install()
         self.assertEqual(self.manifest(), sorted(self.installed_paths()))
@@ -227,7 +257,7 @@ class Install(Staged):
                 self.assert_nothing_installed_left()
 
     def test_each_install_goes_to_the_home_of_whoever_installs(self):
-        if options.install_dir or options.bin_dir or options.applications_dir:
+        if options.install_dir or options.bin_dir or options.applications_dir or options.icons_dir:
             self.skipTest("this build names its install folders")
         first_home = self.home
         self.install()
@@ -236,13 +266,13 @@ class Install(Staged):
         self.assertFalse(self.program_folder.startswith(first_home + "/"))
         self.install()
         self.assertEqual({path: content for path, content in self.staged_files().items() if path in first}, first)
-        for path in [self.executable, self.link, self.entry]:
+        for path in [self.executable, self.link, self.entry] + list(self.icons.values()):
             self.assertTrue(os.path.lexists(self.staged(path)), path)
         self.assertEqual(os.readlink(self.staged(self.link)), self.executable)
         self.assertTrue(all(path.startswith(self.home + "/") for path in self.manifest()), self.manifest())
 
     def test_each_user_uninstalls_their_own_install(self):
-        if options.install_dir or options.bin_dir or options.applications_dir:
+        if options.install_dir or options.bin_dir or options.applications_dir or options.icons_dir:
             self.skipTest("this build names its install folders")
         self.install()
         first_home = self.home
@@ -292,11 +322,20 @@ class Uninstall(Staged):
             changed[schemes[0]] = read_bytes(os.path.join(folder, schemes[0])) + b"Text=&H00FF00&\r\n"
             self.write(os.path.join(folder, schemes[0]), changed[schemes[0]])
 
+        # An icon the user drew over the shipped one is theirs now.
+        own_icon_name = sorted(self.icons)[0]
+        own_icon = self.staged(self.icons[own_icon_name])
+        self.write(own_icon, b"\x89PNG my own icon")
+
         self.uninstall()
         kept = dict(users, **changed)
         self.assertEqual(sorted(os.listdir(folder)), sorted(kept))
         for name, content in kept.items():
             self.assertEqual(read_bytes(os.path.join(folder, name)), content, name)
+        self.assertEqual(read_bytes(own_icon), b"\x89PNG my own icon")
+        for name, path in self.icons.items():
+            if name != own_icon_name:
+                self.assertFalse(os.path.lexists(self.staged(path)), path)
         self.assertFalse(os.path.lexists(self.staged(self.link)))
         self.assertFalse(os.path.exists(self.staged(self.entry)))
 
@@ -332,7 +371,7 @@ class Uninstall(Staged):
         with open(os.path.join(options.build, "CMakeCache.txt"), encoding="utf-8") as source:
             settings = [line for line in source
                         if line.startswith(("KALUPA_INSTALL_DIR:", "KALUPA_BIN_DIR:", "KALUPA_APPLICATIONS_DIR:",
-                                            "CMAKE_INSTALL_PREFIX:"))]
+                                            "KALUPA_ICONS_DIR:", "CMAKE_INSTALL_PREFIX:"))]
         with open(os.path.join(other_build, "CMakeCache.txt"), "w", encoding="utf-8") as target:
             target.writelines(settings)
         self.write(os.path.join(self.staged(self.program_folder), "Kalupa.ini"), b"[Kalupa]\r\nX=0\r\n")
@@ -412,7 +451,8 @@ class DesktopEntryPaths(unittest.TestCase):
 def main():
     global options
     parser = argparse.ArgumentParser()
-    for name in ("--build", "--source", "--install-dir", "--bin-dir", "--applications-dir", "--prefix"):
+    for name in ("--build", "--source", "--install-dir", "--bin-dir", "--applications-dir", "--icons-dir",
+                 "--prefix"):
         parser.add_argument(name, required=True)
     options, rest = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)

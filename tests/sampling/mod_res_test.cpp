@@ -55,6 +55,38 @@ INSTANTIATE_TEST_SUITE_P(Table, MemFreePercentTest,
                          ::testing::Values(LoadCase{0, "100"}, LoadCase{100, "0"}, LoadCase{43, "57"},
                                            LoadCase{101, "-1"}));
 
+// The memory row never contradicts itself: memory used up is "FULL" at 0
+// percent, and memory figures that cannot be had show as 100, the text "100%"
+// beside the percent that fills the bar.
+struct MemoryRowCase {
+    const char* name;
+    bool readable;
+    MemoryStatus memory;
+    const char* percent;
+    const char* text;
+};
+
+void PrintTo(const MemoryRowCase& row, std::ostream* out) { *out << row.name; }
+
+class MemoryRowTest : public ::testing::TestWithParam<MemoryRowCase> {};
+
+TEST_P(MemoryRowTest, PercentAndTextAgree) {
+    testing::FakeServices services;
+    services.memoryReadable = GetParam().readable;
+    services.memory = GetParam().memory;
+    Mod_Res samplers(services);
+    EXPECT_EQ(samplers.GetMemFreePercent(), GetParam().percent);
+    EXPECT_EQ(samplers.GetMemFreeText(), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MemoryRowTest,
+    ::testing::Values(MemoryRowCase{"used up", true, {100, 8ULL << 30, 0}, "0", "FULL"},
+                      MemoryRowCase{"cannot be read", false, {}, "100", "100%"},
+                      // A failed call may leave the record as it was given; its contents count for nothing.
+                      MemoryRowCase{"cannot be read, record left full", false, {100, 8ULL << 30, 0}, "100", "100%"},
+                      MemoryRowCase{"half free", true, {50, 8ULL << 30, 4ULL << 30}, "50", "4,194,304KB"}));
+
 TEST(ResourceSamplers, AskForTheirKindAndPassTheResultThrough) {
     testing::FakeServices services;
     services.resources = {150, -3, 42};

@@ -46,9 +46,11 @@ std::int32_t FakeServices::MyGetFreeSystemResources32(std::int32_t kind) {
     return kind >= 0 && kind < 3 ? resources[kind] : 0;
 }
 
-void FakeServices::GlobalMemoryStatus(MemoryStatus& status) {
+std::int32_t FakeServices::GlobalMemoryStatus(MemoryStatus& status) {
     Record<GlobalMemoryStatusCall>();
+    if (!memoryReadable) return 0;
     status = memory;
+    return 1;
 }
 
 std::string FakeServices::GetPrivateProfileStringA(std::string_view section, std::string_view key,
@@ -102,6 +104,8 @@ std::int32_t FakeServices::SendMessageA(WindowHandle window, std::uint32_t messa
     Record<SendMessageACall>(window, message, wParam, lParam);
     return 0;
 }
+
+std::string FakeServices::RefusalText(std::uint32_t flags) { return "refused " + std::to_string(flags); }
 
 std::int32_t FakeServices::ExitWindowsEx(std::uint32_t flags, std::uint32_t reserved) {
     Record<ExitWindowsExCall>(flags, reserved);

@@ -97,6 +97,8 @@ public:
     // Answers of MyGetFreeSystemResources32 by kind.
     std::array<std::int32_t, 3> resources{100, 100, 100};
     MemoryStatus memory{};
+    // False makes GlobalMemoryStatus fail and leave the record alone.
+    bool memoryReadable = true;
     // nullopt makes GetUserNameA fail and leave the buffer alone.
     std::optional<std::string> userName = "alice";
     Point cursor{500, 400};
@@ -119,7 +121,7 @@ public:
     }
 
     std::int32_t MyGetFreeSystemResources32(std::int32_t kind) override;
-    void GlobalMemoryStatus(MemoryStatus& status) override;
+    std::int32_t GlobalMemoryStatus(MemoryStatus& status) override;
     std::string GetPrivateProfileStringA(std::string_view section, std::string_view key,
                                          std::string_view defaultValue, std::uint32_t size,
                                          const std::string& path) override;
@@ -134,6 +136,8 @@ public:
     std::int32_t SendMessageA(WindowHandle window, std::uint32_t message, std::int32_t wParam,
                               std::int32_t lParam) override;
     std::int32_t ExitWindowsEx(std::uint32_t flags, std::uint32_t reserved) override;
+    // "refused " and the flags.
+    std::string RefusalText(std::uint32_t flags) override;
 
 private:
     // Builds the call in its place in calls, with no variant made first to be

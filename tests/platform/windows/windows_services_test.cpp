@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/windows/handle_tables.h"
 #include "platform/windows/instance_mutex.h"
@@ -90,6 +91,26 @@ TEST(WindowsSession, TheLogonNameInUtf8) {
     EXPECT_EQ(std::string(tooSmall, 4), "xxxx") << "the buffer is left as it was";
 }
 
+TEST(WindowsSession, ARefusalIsToldInWindowsWords) {
+    const std::string privilege = WindowsSession::SystemMessage(ERROR_PRIVILEGE_NOT_HELD);
+    ASSERT_FALSE(privilege.empty()) << "Windows has a message for a missing privilege";
+    EXPECT_NE(privilege.back(), '\n');
+    EXPECT_EQ(WindowsSession::SystemMessage(0x2FFFFFFF), "") << "a code Windows has no message for";
+    struct Case {
+        std::uint32_t flags;
+        std::uint32_t error;
+        std::string told;
+    };
+    const Case cases[] = {
+        {EWX_LOGOFF, ERROR_SUCCESS, "Windows がログオフの要求を受け付けませんでした。"},
+        {EWX_SHUTDOWN, ERROR_PRIVILEGE_NOT_HELD, "Windows が終了の要求を受け付けませんでした。\n\n" + privilege},
+        {EWX_SHUTDOWN, 0x2FFFFFFF, "Windows が終了の要求を受け付けませんでした。"},
+    };
+    for (const Case& row : cases)
+        EXPECT_EQ(WindowsSession::RefusalTextFor(row.flags, row.error), row.told) << row.flags << ", " << row.error;
+    EXPECT_EQ(WindowsSession().RefusalText(EWX_LOGOFF), cases[0].told) << "before any refusal: no reason to give";
+}
+
 TEST(WindowsDisplay, TheScreenIsTheVirtualScreen) {
     WindowsDisplay display;
     EXPECT_EQ(display.GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CXVIRTUALSCREEN));
@@ -120,6 +141,7 @@ TEST(WindowsDisplay, TopmostWithoutMovingOrActivating) {
 }
 
 TEST(InstanceMutex, OneHolderPerProgramFolder) {
+    // Folders that do not exist: their mutex is named from their paths.
     auto first = std::make_unique<InstanceMutex>("C:/Tools/kalupa");
     InstanceMutex sameFolderOtherwiseWritten("c:\\TOOLS\\Kalupa\\");
     InstanceMutex elsewhere("C:/Tools/kalupa-2");
@@ -140,12 +162,76 @@ TEST(InstanceMutex, TheMutexGoesWithItsLastHolder) {
 }
 
 TEST(InstanceMutex, NamesInTheSessionsNamespace) {
-    std::wstring name = InstanceMutex::MutexName("C:/Tools/kalupa");
+    std::wstring name = InstanceMutex::FolderTextName("C:/Tools/kalupa");
     EXPECT_EQ(name.rfind(L"Local\\kalupa-", 0), 0u);
     EXPECT_EQ(name.size(), std::wstring(L"Local\\kalupa-").size() + 16);
     EXPECT_EQ(name.find(L'\\', 6), std::wstring::npos) << "the folder's separators do not reach the name";
-    EXPECT_EQ(InstanceMutex::MutexName("D:/夕焼け"), InstanceMutex::MutexName("d:\\夕焼け\\"));
-    EXPECT_NE(InstanceMutex::MutexName("D:/夕焼け"), InstanceMutex::MutexName("D:/朝焼け"));
+    EXPECT_EQ(InstanceMutex::FolderTextName("D:/夕焼け"), InstanceMutex::FolderTextName("d:\\夕焼け\\"));
+    EXPECT_NE(InstanceMutex::FolderTextName("D:/夕焼け"), InstanceMutex::FolderTextName("D:/朝焼け"));
+    EXPECT_EQ(InstanceMutex::MutexName("C:/Tools/kalupa"), name) << "a folder that cannot be opened";
+}
+
+// A real folder in the temporary folder, removed at the end of the test.
+class RealFolder {
+public:
+    explicit RealFolder(const std::wstring& name) {
+        wchar_t temporary[MAX_PATH];
+        GetTempPathW(MAX_PATH, temporary);
+        path_ = std::wstring(temporary) + name + L" " + std::to_wstring(GetCurrentProcessId());
+        created_ = CreateDirectoryW(path_.c_str(), nullptr) != 0;
+    }
+    ~RealFolder() { RemoveDirectoryW(path_.c_str()); }
+    RealFolder(const RealFolder&) = delete;
+    RealFolder& operator=(const RealFolder&) = delete;
+    bool Created() const { return created_; }
+    const std::wstring& Path() const { return path_; }
+
+private:
+    std::wstring path_;
+    bool created_ = false;
+};
+
+TEST(InstanceMutex, OneFolderHasOneMutexWhicheverPathReachesIt) {
+    RealFolder folder(L"kalupa program folder");
+    ASSERT_TRUE(folder.Created());
+    InstanceMutex holder(Utf8FromUtf16(folder.Path()));
+    ASSERT_FALSE(holder.HeldElsewhere());
+    ASSERT_NE(InstanceMutex::MutexName(Utf8FromUtf16(folder.Path())),
+              InstanceMutex::FolderTextName(Utf8FromUtf16(folder.Path())))
+        << "a folder that exists is named by its identity";
+
+    std::wstring capitals = folder.Path();
+    CharUpperBuffW(capitals.data(), static_cast<DWORD>(capitals.size()));
+    std::wstring forwardSlashes = folder.Path();
+    for (wchar_t& c : forwardSlashes)
+        if (c == L'\\') c = L'/';
+    struct Path {
+        const char* how;
+        std::wstring path;
+    };
+    std::vector<Path> paths = {
+        {"in capitals, with forward slashes", capitals},
+        {"with forward slashes and a separator at the end", forwardSlashes + L"/"},
+        {"through a sub-folder and ..", folder.Path() + L"\\sub\\.."},
+        {"with the \\\\?\\ prefix", L"\\\\?\\" + folder.Path()},
+    };
+    // Volumes made without 8.3 names give the long name back; Wine always has
+    // a short one.
+    wchar_t shortName[MAX_PATH];
+    DWORD shortLength = GetShortPathNameW(folder.Path().c_str(), shortName, MAX_PATH);
+    ASSERT_GT(shortLength, 0u);
+    ASSERT_LT(shortLength, static_cast<DWORD>(MAX_PATH));
+    if (std::wstring(shortName, shortLength) != folder.Path())
+        paths.push_back({"by its 8.3 short name", std::wstring(shortName, shortLength)});
+    for (const Path& row : paths) {
+        InstanceMutex second(Utf8FromUtf16(row.path));
+        EXPECT_TRUE(second.HeldElsewhere()) << row.how << ": " << Utf8FromUtf16(row.path);
+    }
+
+    RealFolder otherFolder(L"kalupa other folder");
+    ASSERT_TRUE(otherFolder.Created());
+    InstanceMutex elsewhere(Utf8FromUtf16(otherFolder.Path()));
+    EXPECT_FALSE(elsewhere.HeldElsewhere()) << "another folder has a mutex of its own";
 }
 
 }  // namespace

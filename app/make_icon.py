@@ -1,16 +1,19 @@
 #!/usr/bin/env python3
-"""Draws the program's icon for the Windows build: a white card with the
-gauge's four bars in its colours, at 16, 32 and 48 pixels.
+"""Draws the program's icon: a white card with the gauge's four bars in its
+colours. For Windows, windows/kalupa.ico at 16, 32 and 48 pixels; for Linux
+desktops, PNG pictures in the hicolor icon theme's layout under icons/, at the
+sizes menus and launchers ask for.
 
-    python3 app/windows/make_icon.py [kalupa.ico]
+    python3 app/make_icon.py
 
-Each size is stored as a 32-bit BMP with its AND mask, the form every
-Windows version reads. The icon is committed, so a build only uses it.
+Each size of the .ico is stored as a 32-bit BMP with its AND mask, the form
+every Windows version reads. The icons are committed, so a build only uses
+them.
 """
 
 import os
 import struct
-import sys
+import zlib
 
 BORDER = (0xC0, 0xC0, 0xFF)  # the bars' border, 0x00FFC0C0 as red, green, blue
 FILL = (0x80, 0x80, 0xFF)  # the bars' fill, 0x00FF8080
@@ -58,9 +61,30 @@ def image(size):
     return header + b"".join(rows) + mask
 
 
-def main():
-    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                                                            "kalupa.ico")
+def png(size):
+    """The icon of the given size as an RGBA PNG."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    rows = b""
+    for y in range(size):
+        rows += b"\x00" + b"".join(bytes((*pixel(size, x, y), 0xFF)) for x in range(size))
+    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows, 9)) +
+            chunk(b"IEND", b""))
+
+
+THEME_SIZES = (16, 32, 48, 64, 128, 256)
+
+
+def write_theme_icons(folder):
+    for size in THEME_SIZES:
+        apps = os.path.join(folder, "hicolor", "%dx%d" % (size, size), "apps")
+        os.makedirs(apps, exist_ok=True)
+        with open(os.path.join(apps, "kalupa.png"), "wb") as f:
+            f.write(png(size))
+
+
+def write_ico(out):
     sizes = (16, 32, 48)
     images = [image(size) for size in sizes]
     data = struct.pack("<HHH", 0, 1, len(sizes))
@@ -71,6 +95,12 @@ def main():
     data += b"".join(images)
     with open(out, "wb") as f:
         f.write(data)
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    write_ico(os.path.join(here, "windows", "kalupa.ico"))
+    write_theme_icons(os.path.join(here, "icons"))
 
 
 if __name__ == "__main__":
