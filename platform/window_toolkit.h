@@ -54,9 +54,7 @@ class Label {
 public:
     virtual ~Label() = default;
     virtual void SetCaption(std::string_view caption) = 0;
-    virtual std::string Caption() const = 0;
     virtual void SetForeColor(Color color) = 0;
-    virtual Color ForeColor() const = 0;
 
     std::function<void(int index)> OnDblClick;
     std::function<void(int index, const MouseEvent& event)> OnMouseDown;
@@ -99,13 +97,12 @@ struct ButtonStyle {
 };
 
 // A list of the ordinary files of one folder whose names match any of the
-// patterns ("*.bmp;*.jpg"), ignoring case, sorted by name ignoring case.
-// It is never shown.
+// patterns it was made with ("*.bmp;*.jpg"), ignoring case, sorted by name
+// ignoring case. It is never shown.
 class FileList {
 public:
     virtual ~FileList() = default;
     virtual void SetPath(const std::string& folder) = 0;
-    virtual void SetPattern(const std::string& patterns) = 0;
     // Reads the folder again.
     virtual void Refresh() = 0;
     virtual int ListCount() const = 0;
@@ -113,12 +110,11 @@ public:
     virtual std::string List(int index) const = 0;
 };
 
+// Fires at the interval it was made with, from the start, for as long as its
+// window is loaded; it keeps firing while the window is hidden.
 class Timer {
 public:
     virtual ~Timer() = default;
-    virtual void SetInterval(int milliseconds) = 0;
-    virtual void SetEnabled(bool enabled) = 0;
-    // Keeps firing while its window is hidden.
     std::function<void()> OnTimer;
 };
 

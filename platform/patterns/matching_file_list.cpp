@@ -7,11 +7,6 @@ void MatchingFileList::SetPath(const std::string& folder) {
     Refresh();
 }
 
-void MatchingFileList::SetPattern(const std::string& patterns) {
-    patterns_ = patterns;
-    Refresh();
-}
-
 std::string MatchingFileList::List(int index) const {
     return index >= 0 && index < ListCount() ? entries_[index] : std::string();
 }

@@ -18,7 +18,6 @@ public:
     MatchingFileList(std::string patterns, Listing listing)
         : patterns_(std::move(patterns)), listing_(std::move(listing)) {}
     void SetPath(const std::string& folder) override;
-    void SetPattern(const std::string& patterns) override;
     void Refresh() override { entries_ = listing_(folder_, patterns_); }
     int ListCount() const override { return static_cast<int>(entries_.size()); }
     std::string List(int index) const override;

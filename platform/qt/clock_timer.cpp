@@ -36,8 +36,6 @@ ClockTimer::ClockTimer(int intervalMilliseconds, HandlerLock& lock, std::functio
 
 ClockTimer::~ClockTimer() { Stop(); }
 
-void ClockTimer::SetInterval(int milliseconds) { intervalMilliseconds_ = std::max(1, milliseconds); }
-
 void ClockTimer::Stop() {
     stopping_ = true;
     if (!thread_.joinable() || thread_.get_id() == std::this_thread::get_id()) return;
@@ -62,7 +60,7 @@ void ClockTimer::Run() {
         if (stopping_) break;
         std::lock_guard hold(lock_.Mutex());
         if (stopping_) break;
-        if (!enabled_ || !live_()) continue;
+        if (!live_()) continue;
         if (OnTimer) OnTimer();
         done_();
     }

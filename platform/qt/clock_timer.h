@@ -21,8 +21,6 @@ public:
     ClockTimer(int intervalMilliseconds, HandlerLock& lock, std::function<bool()> live, std::function<void()> done);
     ~ClockTimer() override;
 
-    void SetInterval(int milliseconds) override;
-    void SetEnabled(bool enabled) override { enabled_ = enabled; }
     // On the user-interface thread: no event after this returns. The thread
     // is waited for; the lock is let go meanwhile when it is held.
     void Stop();
@@ -33,8 +31,7 @@ private:
     HandlerLock& lock_;
     std::function<bool()> live_;
     std::function<void()> done_;
-    std::atomic<int> intervalMilliseconds_;
-    std::atomic<bool> enabled_{true};
+    const int intervalMilliseconds_;
     std::atomic<bool> stopping_{false};
     std::thread thread_;
 };

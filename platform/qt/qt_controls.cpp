@@ -34,11 +34,6 @@ QtTimer::QtTimer(int intervalMilliseconds) {
     timer_.start();
 }
 
-void QtTimer::SetEnabled(bool enabled) {
-    if (enabled) timer_.start();
-    else timer_.stop();
-}
-
 QtMenuItem::QtMenuItem(QMenu& menu, std::string_view caption) : action_(menu.addAction(QString())) {
     SetCaption(caption);
 }

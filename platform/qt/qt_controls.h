@@ -33,8 +33,6 @@ private:
 class QtTimer final : public Timer {
 public:
     explicit QtTimer(int intervalMilliseconds);
-    void SetInterval(int milliseconds) override { timer_.setInterval(milliseconds); }
-    void SetEnabled(bool enabled) override;
     void Stop() { timer_.stop(); }
 
 private:

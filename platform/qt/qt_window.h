@@ -24,9 +24,7 @@ class QtLabel final : public Label {
 public:
     QtLabel(QtWindow& window, int index, const LabelStyle& style);
     void SetCaption(std::string_view caption) override;
-    std::string Caption() const override { return caption_; }
     void SetForeColor(Color color) override;
-    Color ForeColor() const override { return foreColor_; }
 
     // background fills the box of a label that is not transparent.
     void Paint(class QPainter& painter, const QColor& background) const;

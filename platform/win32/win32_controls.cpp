@@ -82,13 +82,8 @@ void Win32Timer::Arm() {
     SetWaitableTimer(timer_, &due, interval_, nullptr, nullptr, FALSE);
 }
 
-void Win32Timer::SetInterval(int milliseconds) {
-    interval_ = milliseconds;
-    Arm();
-}
-
-void Win32Timer::SetEnabled(bool enabled) {
-    enabled_ = enabled;
+void Win32Timer::Stop() {
+    enabled_ = false;
     Arm();
 }
 

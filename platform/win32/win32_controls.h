@@ -55,9 +55,8 @@ class Win32Timer final : public Timer {
 public:
     Win32Timer(HWND window, int intervalMilliseconds);
     ~Win32Timer() override;
-    void SetInterval(int milliseconds) override;
-    void SetEnabled(bool enabled) override;
-    void Stop() { SetEnabled(false); }
+    // No tick after this.
+    void Stop();
     // Runs OnTimer for a posted tick.
     void Deliver();
 

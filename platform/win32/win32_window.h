@@ -19,9 +19,7 @@ class Win32Label final : public Label {
 public:
     Win32Label(HWND window, int index, const LabelStyle& style, double scale);
     void SetCaption(std::string_view caption) override;
-    std::string Caption() const override { return caption_; }
     void SetForeColor(Color color) override;
-    Color ForeColor() const override { return foreColor_; }
 
     void Paint(HDC dc, HBRUSH background);
     void Rescale(double scale);

@@ -50,9 +50,13 @@ TEST_F(TickTest, LayoutInPixels) {
     EXPECT_DOUBLE_EQ(Label1(0).style.font.points, 8.25);
     EXPECT_EQ(Shape1(0).style.fillColor, 0xFF8080);
     EXPECT_EQ(Shape1(0).style.borderColor, 0xFFC0C0);
-    EXPECT_EQ(Timer1().interval, 10);
-    EXPECT_TRUE(Timer1().enabled);
-    EXPECT_EQ(File1().patterns, "*.bmp;*.jpg;*.gif");
+}
+
+TEST_F(TickTest, TheTimerTicksEveryTenMilliseconds) { EXPECT_EQ(Timer1().interval, 10); }
+
+TEST_F(TickTest, TheFileListHoldsThePictures) { EXPECT_EQ(File1().patterns, "*.bmp;*.jpg;*.gif"); }
+
+TEST_F(TickTest, TheWindowIsBorderlessWhiteAndOffTheTaskbar) {
     EXPECT_EQ(window->style.border, BorderStyle::None);
     EXPECT_FALSE(window->style.showInTaskbar);
     EXPECT_EQ(window->style.backColor, 0xFFFFFF);

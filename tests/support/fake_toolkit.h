@@ -18,9 +18,7 @@ public:
     FakeLabel(int index, const LabelStyle& style) : index(index), style(style), caption(style.caption),
                                                     foreColor(style.foreColor) {}
     void SetCaption(std::string_view text) override { caption = std::string(text); }
-    std::string Caption() const override { return caption; }
     void SetForeColor(Color color) override { foreColor = color; }
-    Color ForeColor() const override { return foreColor; }
 
     void RaiseDblClick() { if (OnDblClick) OnDblClick(index); }
     void RaiseMouseDown(const MouseEvent& event) { if (OnMouseDown) OnMouseDown(index, event); }
@@ -56,7 +54,6 @@ public:
 class FakeFileList : public FileList {
 public:
     void SetPath(const std::string& folder) override { path = folder; }
-    void SetPattern(const std::string& value) override { patterns = value; }
     void Refresh() override { listed = files; }
     int ListCount() const override { return static_cast<int>(listed.size()); }
     std::string List(int index) const override {
@@ -70,11 +67,8 @@ public:
 
 class FakeTimer : public Timer {
 public:
-    void SetInterval(int milliseconds) override { interval = milliseconds; }
-    void SetEnabled(bool value) override { enabled = value; }
-    void Fire() { if (enabled && OnTimer) OnTimer(); }
+    void Fire() { if (OnTimer) OnTimer(); }
     int interval = 0;
-    bool enabled = true;
 };
 
 class FakeMenuItem : public MenuItem {

@@ -60,8 +60,7 @@ TEST(MatchingFileList, ReadsTheFolderOnlyWhenAskedTo) {
     EXPECT_EQ(list.ListCount(), 2) << "the list is read again only on Refresh";
     list.Refresh();
     EXPECT_EQ(list.ListCount(), 1);
-    list.SetPattern("*.gif");
-    EXPECT_EQ(asked, (std::vector<std::string>{"/skins *.bmp", "/skins *.bmp", "/skins *.gif"}));
+    EXPECT_EQ(asked, (std::vector<std::string>{"/skins *.bmp", "/skins *.bmp"}));
     EXPECT_EQ(list.List(0), "a.bmp");
     EXPECT_EQ(list.List(1), "");
     EXPECT_EQ(list.List(-1), "");

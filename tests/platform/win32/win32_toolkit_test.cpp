@@ -240,7 +240,7 @@ TEST(Win32Timers, TicksArriveWhileAModalWindowIsOpenAndCanCloseIt) {
     EXPECT_FALSE(about.IsOpen());
     EXPECT_TRUE(IsWindowEnabled(static_cast<Win32Window&>(*owner).Hwnd())) << "the owner takes input again";
 
-    timer.SetEnabled(false);
+    static_cast<Win32Timer&>(timer).Stop();
     int ticksWhenStopped = ticks;
     int otherTicks = 0;
     owner->AddTimer(10).OnTimer = [&] { ++otherTicks; };
