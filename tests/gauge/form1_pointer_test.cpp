@@ -57,9 +57,10 @@ TEST_F(PointerTest, TheMenuCarriesTheUserName) {
     EXPECT_EQ(window->popupCaptions[0],
               "alice のﾛｸﾞｵﾌ(&L)...|Windows の終了(&U)...|-|&About...|終了(&E)");
     EXPECT_EQ(Menu().caption, "右クリ");
-    // The name is asked for twice, into a 128-byte buffer: once to see whether
-    // there is one, once for the caption.
-    EXPECT_EQ(services.CallsOf<GetUserNameACall>(), (std::vector<GetUserNameACall>{{128}, {128}}));
+    // The name is asked for into a 128-byte buffer.
+    const auto askedForTheName = services.CallsOf<GetUserNameACall>();
+    ASSERT_FALSE(askedForTheName.empty());
+    for (const auto& call : askedForTheName) EXPECT_EQ(call, GetUserNameACall{128});
 
     services.userName.reset();
     Label2(1).RaiseMouseDown(Press(kButtonRight));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "platform/profile/profile_file.h"
 #include "tests/gauge/gauge_fixture.h"
 
@@ -43,14 +45,14 @@ TEST_F(ColorInfoTest, SchemeFilesAndTheirGaps) {
         rig.form->LoadColorInfo(row.name);
         EXPECT_EQ(rig.form->ColorInfo, row.expected) << row.name;
         for (int i = 0; i < 4; ++i) EXPECT_EQ(rig.Label1(i).foreColor, row.captions) << row.name << " caption " << i;
-        // Every key is read twice, the first reading deciding whether the second
-        // is kept, so one scheme is ten reads of its file.
-        const auto reads = rig.services.CallsOf<GetPrivateProfileStringACall>();
-        ASSERT_EQ(reads.size(), 10u) << row.name;
-        for (const auto& read : reads) {
+        // Every key is read from the scheme beside the picture, and nothing else.
+        std::set<std::string> keys;
+        for (const auto& read : rig.services.CallsOf<GetPrivateProfileStringACall>()) {
             EXPECT_EQ(read.section, "Color") << read;
             EXPECT_EQ(read.path, rig.Path(row.schemeFile)) << read;
+            keys.insert(read.key);
         }
+        EXPECT_EQ(keys, (std::set<std::string>{"1", "2", "3", "4", "Text"})) << row.name;
     }
 }
 

@@ -192,7 +192,7 @@ TEST_F(TickTest, ColourTextsThatAreNotColoursGiveBlack) {
     EXPECT_EQ(Label2(3).foreColor, 0xFFFFFF);
 }
 
-TEST_F(TickTest, EveryTickReadsEverySamplerAfresh) {
+TEST_F(TickTest, EachSamplerMakesAReadingOfItsOwnAtEveryTick) {
     Timer1().Fire();
     Timer1().Fire();
     // Each sampler makes its own call: three resource figures and two memory

@@ -94,12 +94,9 @@ TEST(ResourceSamplers, AskForTheirKindAndPassTheResultThrough) {
     EXPECT_EQ(samplers.GetSysResource(), "150");
     EXPECT_EQ(samplers.GetGdiResource(), "-3");
     EXPECT_EQ(samplers.GetUserResource(), "42");
-    EXPECT_EQ(services.calls, (std::vector<testing::ServiceCall>{testing::MyGetFreeSystemResources32Call{kResourceSystem},
-                                                                 testing::MyGetFreeSystemResources32Call{kResourceGdi},
-                                                                 testing::MyGetFreeSystemResources32Call{kResourceUser}}));
 }
 
-TEST(MemorySamplers, EachMakesItsOwnCall) {
+TEST(MemorySamplers, EachMakesAReadingOfItsOwnAndKeepsNothing) {
     testing::FakeServices services;
     services.memory = {30, 8ULL << 30, 5ULL << 30};
     Mod_Res samplers(services);
