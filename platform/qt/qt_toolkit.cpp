@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "platform/linux/folder_file_list.h"
 #include "platform/qt/handler_lock_application.h"
 #include "platform/qt/qt_window.h"
+#include "platform/x11/input_focus.h"
 
 namespace kalupa {
 namespace {
@@ -207,6 +209,17 @@ xcb_connection_t* QtToolkit::FrameConnection() const {
     xcb_connection_t* toolkit = XcbConnection();
     if (!toolkit) return nullptr;
     return frameConnection_ ? frameConnection_ : toolkit;
+}
+
+bool QtToolkit::HasKeyboard() const {
+    xcb_connection_t* connection = XcbConnection();
+    if (!connection) return QGuiApplication::focusWindow() != nullptr;
+    // The X server's word, not Qt's: Qt learns late that the focus has gone.
+    const unsigned focus = InputFocus(connection);
+    if (focus == 0) return false;
+    const QWindowList windows = QGuiApplication::allWindows();
+    return std::any_of(windows.begin(), windows.end(),
+                       [focus](QWindow* window) { return window->handle() && window->winId() == focus; });
 }
 
 void QtToolkit::Unregister(QtWindow* window) { std::erase(windows_, window); }

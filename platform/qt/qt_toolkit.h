@@ -51,6 +51,10 @@ public:
     void WriteFramesOn(xcb_connection_t* connection) { frameConnection_ = connection; }
     xcb_connection_t* FrameConnection() const;
 
+    // Whether one of the program's windows has the keyboard: the one thing
+    // that lets a window of the program take it from another program.
+    bool HasKeyboard() const;
+
     // Keeps the ticks of clock timers apart from the event handlers.
     HandlerLock& Lock() { return handlerLock_; }
     // No tick of any window after this returns.
