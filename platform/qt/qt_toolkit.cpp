@@ -108,10 +108,13 @@ void QtToolkit::InstallSessionEndHandlers() {
         // unloaded and the position is saved.
         std::signal(SIGPIPE, SIG_IGN);
     }
+    // The session manager asks for a save at every checkpoint and before it
+    // ends the session, which may yet be cancelled: the windows keep what
+    // they would keep on unloading and the program runs on. The real end
+    // comes afterwards, as the application's quit.
     QObject::connect(application_.get(), &QGuiApplication::commitDataRequest, [this](QSessionManager&) {
         handlerLock_.Hold();
-        UnloadAll();
-        End();
+        SaveAll();
     });
     QObject::connect(application_.get(), &QCoreApplication::aboutToQuit, [this] {
         handlerLock_.Hold();
@@ -227,6 +230,11 @@ void QtToolkit::Unregister(QtWindow* window) { std::erase(windows_, window); }
 void QtToolkit::EndIfNoWindowIsLoaded() {
     bool anyLoaded = std::any_of(windows_.begin(), windows_.end(), [](QtWindow* window) { return window->Loaded(); });
     if (!anyLoaded) End();
+}
+
+void QtToolkit::SaveAll() {
+    for (QtWindow* window : std::vector<QtWindow*>(windows_))
+        if (window->Loaded() && window->OnSessionSave) window->OnSessionSave();
 }
 
 void QtToolkit::UnloadAll() {

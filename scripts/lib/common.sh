@@ -10,12 +10,13 @@ KALUPA_BUILD_PACKAGES=(g++ cmake pkg-config make qt6-base-dev libxcb-res0-dev)
 # its metric twin) and the Japanese menu texts.
 KALUPA_FONT_PACKAGES=(fonts-liberation fonts-ipafont-gothic)
 # A private X server with a window manager, and the tools that drive it and
-# take its pictures.
-KALUPA_DISPLAY_PACKAGES=(xvfb openbox xdotool x11-apps x11-utils x11-xserver-utils imagemagick)
+# take its pictures; a terminal to type into and a session manager.
+KALUPA_DISPLAY_PACKAGES=(xvfb openbox xdotool wmctrl x11-apps x11-utils x11-xserver-utils imagemagick xterm
+  x11-session-utils)
 # Everything a build, the tests and a headless run need.
 KALUPA_PACKAGES=(
   "${KALUPA_BUILD_PACKAGES[@]}" "${KALUPA_FONT_PACKAGES[@]}" "${KALUPA_DISPLAY_PACKAGES[@]}"
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libsm-dev
   dbus python3 python3-dbusmock
 )
 

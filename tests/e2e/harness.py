@@ -633,10 +633,11 @@ class Session:
         self.programs.append(program)
         return program
 
-    def start_helper(self, command):
+    def start_helper(self, command, extra_environment=None, stdout=subprocess.DEVNULL):
         """Another X client on the display, stopped with the session."""
-        helper = subprocess.Popen(command, env=tool_environment(self.display), stdin=subprocess.DEVNULL,
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        environment = dict(tool_environment(self.display), **(extra_environment or {}))
+        helper = subprocess.Popen(command, env=environment, stdin=subprocess.DEVNULL, stdout=stdout,
+                                  stderr=subprocess.DEVNULL, start_new_session=True)
         self.helpers.append(helper)
         return helper
 
