@@ -111,6 +111,8 @@ private:
     Win32Label* LabelAt(POINT logical) const;
     POINT LogicalPoint(LPARAM position) const;
     void ResizeClient(int width, int height);
+    // The window's outer size, in device pixels, for its client area as last set.
+    SIZE OuterSize() const;
 
     Win32Toolkit& toolkit_;
     WindowStyle style_;
