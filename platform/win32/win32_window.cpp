@@ -415,8 +415,11 @@ void Win32Window::ResizeClient(int width, int height) {
 
 void Win32Window::Show() {
     loaded_ = true;
-    // Showing the window takes the foreground only from the program itself.
-    ShowWindow(window_, ProgramHasForeground() ? SW_SHOW : SW_SHOWNOACTIVATE);
+    // The first showing is the program's start, where the system decides
+    // whether a new program takes the foreground (the program that started
+    // it may let it). Later showings take it only from the program itself.
+    ShowWindow(window_, !shownBefore_ || ProgramHasForeground() ? SW_SHOW : SW_SHOWNOACTIVATE);
+    shownBefore_ = true;
 }
 
 void Win32Window::ShowModal(Window& owner) {

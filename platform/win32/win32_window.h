@@ -121,6 +121,7 @@ private:
     double scale_ = 1.0;
     bool loaded_ = true;
     bool modal_ = false;
+    bool shownBefore_ = false;
     HBRUSH background_ = nullptr;
     HDC backDc_ = nullptr;
     HBITMAP backBitmap_ = nullptr;
