@@ -537,7 +537,6 @@ void QtWindow::ShowModal(Window& owner) {
         surface_->move(ownerFrame.center() - QPoint(size.width() / 2, size.height() / 2));
     }
     PrepareShowing();
-    surface_->setAttribute(Qt::WA_ShowWithoutActivating, false);
     surface_->show();
     surface_->activateWindow();
     QEventLoop loop;
