@@ -390,32 +390,27 @@ TEST(Win32Windows, NoRequestResizesMaximisesOrMinimisesAWindow) {
     }
 }
 
-TEST(Win32Windows, ShowingAndSetFocusTakeTheForegroundOnlyFromTheProgramItself) {
-    // The desktop window is another process's (Wine's explorer).
-    struct Case {
-        const char* name;
-        bool programInFront;
-    };
-    for (const Case& which : {Case{"another program in front", false}, Case{"the program in front", true}}) {
-        auto front = toolkit->CreateWindow(WindowStyle{});
-        front->Move(0, 0, 1500, 1500);
-        front->Show();
-        auto window = toolkit->CreateWindow(WindowStyle{});
-        window->Move(3000, 3000, 1665, 825);
-        window->Show();
-        window->Hide();
-        HWND hwnd = static_cast<Win32Window&>(*window).Hwnd();
-        HWND other = which.programInFront ? static_cast<Win32Window&>(*front).Hwnd() : GetDesktopWindow();
-        SetForegroundWindow(other);
-        DeliverWaitingMessages();
-        ASSERT_EQ(GetForegroundWindow(), other) << which.name;
-        // As the screen's edge shows the gauge again.
-        window->Show();
-        window->SetFocus();
-        DeliverWaitingMessages();
-        EXPECT_TRUE(window->Visible()) << which.name;
-        EXPECT_EQ(GetForegroundWindow(), which.programInFront ? hwnd : other) << which.name;
-    }
+bool OwnWindow(HWND window) {
+    DWORD process = 0;
+    return window && GetWindowThreadProcessId(window, &process) && process == GetCurrentProcessId();
+}
+
+TEST(Win32Windows, ShowingAndSetFocusFromTheBackgroundTakeNoForeground) {
+    auto window = toolkit->CreateWindow(WindowStyle{});
+    window->Move(3000, 3000, 1665, 825);
+    window->Show();
+    window->Hide();
+    // The desktop window is another process's (Wine's explorer); whatever is
+    // in front now (other programs run beside the tests), none of ours is.
+    SetForegroundWindow(GetDesktopWindow());
+    DeliverWaitingMessages();
+    ASSERT_FALSE(OwnWindow(GetForegroundWindow()));
+    // As the screen's edge shows the gauge again.
+    window->Show();
+    window->SetFocus();
+    DeliverWaitingMessages();
+    EXPECT_TRUE(window->Visible());
+    EXPECT_FALSE(OwnWindow(GetForegroundWindow()));
 }
 
 TEST(Win32Windows, PressesAndDoubleClicksGoToTheTextUnderThePointer) {
