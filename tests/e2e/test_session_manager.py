@@ -115,6 +115,7 @@ class SessionManager:
             self.press_in_dialog("Shutdown", 0, SESSION_NAME)
 
     def menu_window(self):
+        """The Shutdown button's menu once it shows: the one unnamed window on the root that is mapped."""
         tree = subprocess.run(["xwininfo", "-root", "-children"], env=harness.tool_environment(self.display),
                               capture_output=True, text=True, timeout=harness.DEFAULT_TIMEOUT, check=True).stdout
         for window in re.findall(r"^ +(0x[0-9a-f]+) \(has no name\): \(\)", tree, re.MULTILINE):
