@@ -49,6 +49,7 @@ Form1::Form1(GaugeServices services, WindowToolkit& toolkit)
     CreateControls();
     CreateMenu();
     window_->OnUnload = [this] { Unload(); };
+    window_->OnSessionSave = [this] { SavePosition(); };
     window_->OnDblClick = [this] { DblClick(); };
     window_->OnMouseDown = [this](const MouseEvent& event) { MouseDown(event.button, event.shift, event.x, event.y); };
 }

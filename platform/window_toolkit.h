@@ -189,6 +189,10 @@ public:
     virtual Menu& AddMenu(std::string_view caption) = 0;
 
     std::function<void()> OnUnload;
+    // The session is saved and goes on (a session manager's checkpoint, or an
+    // end of the session that may yet be cancelled): the window keeps now
+    // what its Unload would keep, and stays as it is.
+    std::function<void()> OnSessionSave;
     std::function<void()> OnDblClick;
     std::function<void(const MouseEvent& event)> OnMouseDown;
 };

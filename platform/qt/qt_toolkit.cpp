@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "platform/linux/folder_file_list.h"
 #include "platform/qt/handler_lock_application.h"
 #include "platform/qt/qt_window.h"
+#include "platform/x11/input_focus.h"
 
 namespace kalupa {
 namespace {
@@ -128,10 +130,13 @@ void QtToolkit::InstallSessionEndHandlers() {
         // unloaded and the position is saved.
         std::signal(SIGPIPE, SIG_IGN);
     }
+    // The session manager asks for a save at every checkpoint and before it
+    // ends the session, which may yet be cancelled: the windows keep what
+    // they would keep on unloading and the program runs on. The real end
+    // comes afterwards, as the application's quit.
     QObject::connect(application_.get(), &QGuiApplication::commitDataRequest, [this](QSessionManager&) {
         handlerLock_.Hold();
-        UnloadAll();
-        End();
+        SaveAll();
     });
     QObject::connect(application_.get(), &QCoreApplication::aboutToQuit, [this] {
         handlerLock_.Hold();
@@ -227,11 +232,27 @@ xcb_connection_t* QtToolkit::FrameConnection() const {
     return frameConnection_ ? frameConnection_ : toolkit;
 }
 
+bool QtToolkit::HasKeyboard() const {
+    xcb_connection_t* connection = XcbConnection();
+    if (!connection) return QGuiApplication::focusWindow() != nullptr;
+    // The X server's word, not Qt's: Qt learns late that the focus has gone.
+    const unsigned focus = InputFocus(connection);
+    if (focus == 0) return false;
+    const QWindowList windows = QGuiApplication::allWindows();
+    return std::any_of(windows.begin(), windows.end(),
+                       [focus](QWindow* window) { return window->handle() && window->winId() == focus; });
+}
+
 void QtToolkit::Unregister(QtWindow* window) { std::erase(windows_, window); }
 
 void QtToolkit::EndIfNoWindowIsLoaded() {
     bool anyLoaded = std::any_of(windows_.begin(), windows_.end(), [](QtWindow* window) { return window->Loaded(); });
     if (!anyLoaded) End();
+}
+
+void QtToolkit::SaveAll() {
+    for (QtWindow* window : std::vector<QtWindow*>(windows_))
+        if (window->Loaded() && window->OnSessionSave) window->OnSessionSave();
 }
 
 void QtToolkit::UnloadAll() {

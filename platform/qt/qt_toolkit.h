@@ -18,7 +18,8 @@ class QtWindow;
 // WindowToolkit on Qt 6 Widgets. It owns the application object, so it is
 // made once, first thing in main. The session's end (SIGTERM, SIGHUP, SIGINT,
 // the session manager, the display connection breaking) unloads the open
-// windows, raising their Unload events, before the program ends.
+// windows, raising their Unload events, before the program ends; a session
+// manager's save without an end raises their OnSessionSave.
 class QtToolkit final : public WindowToolkit {
 public:
     QtToolkit(int& argc, char** argv, ProgramFacts facts);
@@ -50,6 +51,10 @@ public:
     void WriteFramesOn(xcb_connection_t* connection) { frameConnection_ = connection; }
     xcb_connection_t* FrameConnection() const;
 
+    // Whether one of the program's windows has the keyboard: the one thing
+    // that lets a window of the program take it from another program.
+    bool HasKeyboard() const;
+
     // Keeps the ticks of clock timers apart from the event handlers.
     HandlerLock& Lock() { return handlerLock_; }
     // No tick of any window after this returns.
@@ -58,6 +63,8 @@ public:
     void Register(QtWindow* window) { windows_.push_back(window); }
     void Unregister(QtWindow* window);
     void UnloadAll();
+    // Raises OnSessionSave of every loaded window.
+    void SaveAll();
     void EndIfNoWindowIsLoaded();
 
 private:

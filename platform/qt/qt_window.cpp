@@ -21,6 +21,7 @@
 #include "platform/qt/qt_controls.h"
 #include "platform/qt/qt_toolkit.h"
 #include "platform/x11/taskbar_states.h"
+#include "platform/x11/window_functions.h"
 #include "platform/x11/window_manager_move.h"
 #include "platform/x11/x_connection.h"
 
@@ -32,7 +33,7 @@ constexpr qint64 kMaxPicturePixels = 4096LL * 4096LL;
 
 Qt::WindowFlags FlagsFor(const WindowStyle& style) {
     // Tool windows get no taskbar button from window managers that go by the
-    // window's type; KeepOffTaskbar tells the others.
+    // window's type; PrepareShowing tells the others.
     Qt::WindowFlags flags = style.showInTaskbar ? Qt::Window : Qt::Tool;
     if (style.border == BorderStyle::None) {
         flags |= Qt::FramelessWindowHint;
@@ -180,6 +181,12 @@ bool WindowSurface::event(QEvent* event) {
         case QEvent::ScreenChangeInternal:
             owner_.FollowNativeWindow();
             break;
+        case QEvent::WindowStateChange:
+            // A window manager that minimises or maximises the window all the
+            // same is undone at once.
+            if (windowState() != Qt::WindowNoState)
+                QMetaObject::invokeMethod(this, [this] { setWindowState(Qt::WindowNoState); }, Qt::QueuedConnection);
+            break;
         default:
             break;
     }
@@ -300,11 +307,8 @@ QtWindow::QtWindow(QtToolkit& toolkit, const WindowStyle& style)
     QPalette palette = surface_->palette();
     palette.setColor(QPalette::Window, ToQColor(style.backColor));
     surface_->setPalette(palette);
-    if (style.clientWidthTwips > 0 && style.clientHeightTwips > 0) {
-        QSize client(style.clientWidthTwips / kTwipsPerPixel, style.clientHeightTwips / kTwipsPerPixel);
-        if (style.border == BorderStyle::FixedToolWindow) surface_->setFixedSize(client);
-        else surface_->resize(client);
-    }
+    if (style.clientWidthTwips > 0 && style.clientHeightTwips > 0)
+        surface_->setFixedSize(style.clientWidthTwips / kTwipsPerPixel, style.clientHeightTwips / kTwipsPerPixel);
     contentWidth_ = surface_->width();
     toolkit_.Register(this);
 }
@@ -322,18 +326,21 @@ QtWindow::~QtWindow() {
 
 void QtWindow::EnsureCreated() {
     surface_->winId();
-    // A fixed tool window has a close box and no minimise or maximise button.
-    // The Motif hints Qt writes say so, but openbox gives a minimise button
-    // to every window except toolbars and menus, so the window is also typed
-    // a toolbar (before the utility type Qt gives tool windows). Qt writes
-    // the type only once the native window exists.
-    if (style_.border == BorderStyle::FixedToolWindow) surface_->setAttribute(Qt::WA_X11NetWmWindowTypeToolBar);
+    // No window of the program is minimised or maximised: without a taskbar
+    // button a minimised gauge could not be found again. The Motif hints say
+    // so (PrepareShowing) and the fixed size rules out maximising, but
+    // openbox offers minimising to every window except toolbars and menus, so
+    // the window is also typed a toolbar (before the utility type Qt gives
+    // tool windows). Qt writes the type only once the native window exists.
+    if (!style_.showInTaskbar) surface_->setAttribute(Qt::WA_X11NetWmWindowTypeToolBar);
 }
 
-void QtWindow::KeepOffTaskbar() {
+void QtWindow::PrepareShowing() {
     xcb_connection_t* connection = toolkit_.XcbConnection();
-    if (connection && !style_.showInTaskbar && !surface_->isVisible())
-        KeepOffTaskbarAndPager(connection, static_cast<unsigned>(surface_->winId()));
+    if (!connection || surface_->isVisible()) return;
+    const auto window = static_cast<unsigned>(surface_->winId());
+    if (!style_.showInTaskbar) KeepOffTaskbarAndPager(connection, window);
+    AllowMoveAndCloseOnly(connection, window);
 }
 
 template <typename Action>
@@ -505,7 +512,11 @@ void QtWindow::Show() {
     visible_ = true;
     OnUserInterfaceThread([this] {
         EnsureCreated();
-        KeepOffTaskbar();
+        PrepareShowing();
+        // Showing the window never takes the keyboard from another program,
+        // as on Windows, where a program in the background cannot take the
+        // foreground: the window manager is told not to activate it.
+        surface_->setAttribute(Qt::WA_ShowWithoutActivating, !toolkit_.HasKeyboard());
         surface_->show();
     });
 }
@@ -525,7 +536,7 @@ void QtWindow::ShowModal(Window& owner) {
         QSize size = surface_->frameGeometry().size();
         surface_->move(ownerFrame.center() - QPoint(size.width() / 2, size.height() / 2));
     }
-    KeepOffTaskbar();
+    PrepareShowing();
     surface_->show();
     surface_->activateWindow();
     QEventLoop loop;
@@ -555,8 +566,11 @@ bool QtWindow::Visible() const { return visible_; }
 
 void QtWindow::SetFocus() {
     OnUserInterfaceThread([this] {
+        // As SetFocus from a program in the background on Windows: the window
+        // comes above the others, but takes the keyboard only where the
+        // program has it already.
         surface_->raise();
-        surface_->activateWindow();
+        if (toolkit_.HasKeyboard()) surface_->activateWindow();
     });
 }
 
@@ -578,7 +592,9 @@ void QtWindow::Move(double left, double top, double width, double height) {
         double pixels = std::isfinite(twips) ? std::round(twips / kTwipsPerPixel) : 0.0;
         return static_cast<int>(std::clamp(pixels, 1.0, 16384.0));
     };
-    surface_->resize(toSize(width), toSize(height));
+    // The size is the program's alone: the window manager is told that the
+    // window can be neither smaller nor larger.
+    surface_->setFixedSize(toSize(width), toSize(height));
 }
 
 QPoint QtWindow::Position() const {

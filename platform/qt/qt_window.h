@@ -189,8 +189,10 @@ private:
     void WriteBox(const QRect& box);
     void WriteDevice(const QRect& box);
     void EnsureCreated();
-    // Before each showing: no taskbar button, no place in pagers.
-    void KeepOffTaskbar();
+    // Before each showing: no taskbar button or place in pagers (where the
+    // style says so), and nothing for the window manager to do with the
+    // window but move and close it.
+    void PrepareShowing();
     // The window's top-left in logical pixels of the screen.
     QPoint Position() const;
 

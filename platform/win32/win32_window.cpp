@@ -46,6 +46,15 @@ std::int16_t ShiftOf(WPARAM keys) {
     return shift;
 }
 
+// Whether the program's own window is in the foreground: only then may it
+// take the keyboard, as a program in the background cannot on Windows (Wine
+// lets any program take it, so the rule is kept here).
+bool ProgramHasForeground() {
+    HWND foreground = GetForegroundWindow();
+    DWORD process = 0;
+    return foreground && GetWindowThreadProcessId(foreground, &process) && process == GetCurrentProcessId();
+}
+
 bool Contains(const PixelRect& box, POINT point) {
     return point.x >= box.left && point.x < box.left + box.width && point.y >= box.top &&
            point.y < box.top + box.height;
@@ -245,6 +254,44 @@ LRESULT Win32Window::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             Unload();
             toolkit_.EndIfNoWindowIsLoaded();
             return 0;
+        case WM_SYSCOMMAND:
+            // Neither the system menu, the taskbar nor the keyboard resizes,
+            // maximises or minimises the window: without a taskbar button a
+            // minimised gauge could not be found again.
+            switch (wParam & 0xFFF0) {
+                case SC_SIZE:
+                case SC_MAXIMIZE:
+                case SC_MINIMIZE:
+                    return 0;
+                default:
+                    return DefWindowProcW(window_, message, wParam, lParam);
+            }
+        case WM_GETMINMAXINFO:
+            if (logicalSize_.cx > 0) {
+                // Maximised, the window would stay where and as large as it is.
+                auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+                const SIZE outer = OuterSize();
+                RECT place{};
+                GetWindowRect(window_, &place);
+                limits->ptMaxSize = limits->ptMinTrackSize = limits->ptMaxTrackSize = {outer.cx, outer.cy};
+                limits->ptMaxPosition = {place.left, place.top};
+                return 0;
+            }
+            return DefWindowProcW(window_, message, wParam, lParam);
+        case WM_WINDOWPOSCHANGING:
+            // The size is the program's alone, whoever asks for another.
+            if (auto* position = reinterpret_cast<WINDOWPOS*>(lParam);
+                logicalSize_.cx > 0 && !(position->flags & SWP_NOSIZE)) {
+                const SIZE outer = OuterSize();
+                position->cx = outer.cx;
+                position->cy = outer.cy;
+            }
+            return DefWindowProcW(window_, message, wParam, lParam);
+        case WM_SIZE:
+            // Minimised or maximised all the same (ShowWindow from another
+            // program), the window comes back as it was.
+            if (wParam == SIZE_MINIMIZED || wParam == SIZE_MAXIMIZED) ShowWindowAsync(window_, SW_SHOWNOACTIVATE);
+            return 0;
         case WM_QUERYENDSESSION:
             return TRUE;
         case WM_ENDSESSION:
@@ -353,17 +400,26 @@ void Win32Window::Rescale(double scale, const RECT* suggested) {
     InvalidateRect(window_, nullptr, FALSE);
 }
 
+SIZE Win32Window::OuterSize() const {
+    RECT client{0, 0, static_cast<LONG>(std::lround(logicalSize_.cx * scale_)),
+                static_cast<LONG>(std::lround(logicalSize_.cy * scale_))};
+    RECT outer = OuterRect(client, StyleOf(style_), ExStyleOf(style_), WindowDpi(window_));
+    return {outer.right - outer.left, outer.bottom - outer.top};
+}
+
 void Win32Window::ResizeClient(int width, int height) {
     logicalSize_ = {width, height};
-    RECT client{0, 0, static_cast<LONG>(std::lround(width * scale_)), static_cast<LONG>(std::lround(height * scale_))};
-    RECT outer = OuterRect(client, StyleOf(style_), ExStyleOf(style_), WindowDpi(window_));
-    SetWindowPos(window_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const SIZE outer = OuterSize();
+    SetWindowPos(window_, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Win32Window::Show() {
     loaded_ = true;
-    ShowWindow(window_, SW_SHOW);
+    // The first showing is the program's start, where the system decides
+    // whether a new program takes the foreground (the program that started
+    // it may let it). Later showings take it only from the program itself.
+    ShowWindow(window_, !shownBefore_ || ProgramHasForeground() ? SW_SHOW : SW_SHOWNOACTIVATE);
+    shownBefore_ = true;
 }
 
 void Win32Window::ShowModal(Window& owner) {
@@ -405,6 +461,11 @@ void Win32Window::Unload() {
 bool Win32Window::Visible() const { return IsWindowVisible(window_); }
 
 void Win32Window::SetFocus() {
+    if (!ProgramHasForeground()) {
+        // From the background the window only comes above the others.
+        SetWindowPos(window_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        return;
+    }
     SetForegroundWindow(window_);
     ::SetFocus(window_);
 }

@@ -109,6 +109,8 @@ private:
     Win32Label* LabelAt(POINT logical) const;
     POINT LogicalPoint(LPARAM position) const;
     void ResizeClient(int width, int height);
+    // The window's outer size, in device pixels, for its client area as last set.
+    SIZE OuterSize() const;
 
     Win32Toolkit& toolkit_;
     WindowStyle style_;
@@ -117,6 +119,7 @@ private:
     double scale_ = 1.0;
     bool loaded_ = true;
     bool modal_ = false;
+    bool shownBefore_ = false;
     HBRUSH background_ = nullptr;
     HDC backDc_ = nullptr;
     HBITMAP backBitmap_ = nullptr;

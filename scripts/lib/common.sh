@@ -19,10 +19,14 @@ KALUPA_WAYLAND_PACKAGES=(
   kwin-wayland gnome-shell xwayland
   libwayland-dev libwayland-bin wayland-protocols plasma-wayland-protocols python3-dbus
 )
+# What the tests drive the desktop with beside the display: the window
+# manager's requests, a terminal to type into, and a session manager with a
+# small client of the session protocol.
+KALUPA_DESKTOP_TEST_PACKAGES=(wmctrl xterm x11-session-utils libsm-dev)
 # Everything a build, the tests and a headless run need.
 KALUPA_PACKAGES=(
   "${KALUPA_BUILD_PACKAGES[@]}" "${KALUPA_FONT_PACKAGES[@]}" "${KALUPA_DISPLAY_PACKAGES[@]}"
-  "${KALUPA_WAYLAND_PACKAGES[@]}"
+  "${KALUPA_WAYLAND_PACKAGES[@]}" "${KALUPA_DESKTOP_TEST_PACKAGES[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev
   dbus python3 python3-dbusmock
   # The profile files' tests build a Japanese EUC-JP locale of their own

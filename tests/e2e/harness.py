@@ -336,6 +336,41 @@ def window_property(display, window, name):
     return result.stdout.strip()
 
 
+def window_atoms(display, window, name):
+    """The atom names an ATOM-list property of the window holds, as a set."""
+    _, _, values = window_property(display, window, name).partition(" = ")
+    return {value.strip() for value in values.split(",") if value.strip()}
+
+
+def active_window(display):
+    """The window the window manager has made active (_NET_ACTIVE_WINDOW), or None."""
+    result = subprocess.run(["xprop", "-root", "_NET_ACTIVE_WINDOW"], env=tool_environment(display),
+                            capture_output=True, text=True, timeout=DEFAULT_TIMEOUT)
+    match = re.search(r"window id # (0x[0-9a-fA-F]+)", result.stdout)
+    return int(match.group(1), 16) or None if match else None
+
+
+class WindowManagerMarker:
+    """A window of its own (an xclock) whose state the window manager is asked
+    to change, to learn when it has dealt with what came before: the window
+    manager handles requests in the order they reach the X server, so once
+    the change shows, every request made earlier has been handled. A test
+    that asks for something that must not happen looks only after that."""
+
+    def __init__(self, session):
+        self.display = session.display
+        session.start_helper(["xclock", "-geometry", "60x60+700+100"])
+        self.window = wait_for_window(self.display, classname="xclock")
+        self.above = False
+
+    def wait(self):
+        self.above = not self.above
+        subprocess.run(["wmctrl", "-i", "-r", str(self.window), "-b", ("add" if self.above else "remove") + ",above"],
+                       env=tool_environment(self.display), capture_output=True, timeout=DEFAULT_TIMEOUT, check=True)
+        wait_until(lambda: ("_NET_WM_STATE_ABOVE" in window_atoms(self.display, self.window, "_NET_WM_STATE"))
+                   == self.above, what="the window manager to catch up")
+
+
 class Image:
     """An RGB picture read from a binary PPM."""
 
@@ -637,10 +672,11 @@ class Session:
         self.programs.append(program)
         return program
 
-    def start_helper(self, command):
+    def start_helper(self, command, extra_environment=None, stdout=subprocess.DEVNULL):
         """Another X client on the display, stopped with the session."""
-        helper = subprocess.Popen(command, env=tool_environment(self.display), stdin=subprocess.DEVNULL,
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        environment = dict(tool_environment(self.display), **(extra_environment or {}))
+        helper = subprocess.Popen(command, env=environment, stdin=subprocess.DEVNULL, stdout=stdout,
+                                  stderr=subprocess.DEVNULL, start_new_session=True)
         self.helpers.append(helper)
         return helper
 

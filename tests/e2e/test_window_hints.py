@@ -1,9 +1,12 @@
 """What the gauge and its About box tell the window manager (openbox here):
 neither has a taskbar button or a place in pagers, the gauge also not after
-a screen edge hid it and showed it again, and the About box has a small title
-bar with a close box and no minimise or maximise button."""
+a screen edge hid it and showed it again, the About box has a small title
+bar with a close box and no minimise or maximise button, and neither window
+can be resized, maximised or minimised: a minimised gauge, with no taskbar
+button, could never be found again."""
 
 import re
+import subprocess
 import time
 import unittest
 
@@ -18,11 +21,31 @@ MOTIF_FUNCTIONS = {"resize": 2, "move": 4, "minimize": 8, "maximize": 16, "close
 MOTIF_DECORATIONS = {"title": 8, "minimize": 32, "maximize": 64}
 
 
-def atoms(display, window, name):
-    """The atom names an ATOM-list property holds, as a set."""
-    text = harness.window_property(display, window, name)
-    _, _, values = text.partition(" = ")
-    return {value.strip() for value in values.split(",") if value.strip()}
+atoms = harness.window_atoms
+GAUGE_SIZE = (111, 55)
+ABOUT_SIZE = (181, 43)
+# What neither window may be offered, and what the window manager may be
+# asked all the same.
+NOT_OFFERED = {"_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT",
+               "_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_FULLSCREEN"}
+REQUESTS = (
+    ("maximise", ["wmctrl", "-i", "-r", "{window}", "-b", "add,maximized_vert,maximized_horz"]),
+    ("full screen", ["wmctrl", "-i", "-r", "{window}", "-b", "add,fullscreen"]),
+    ("resize", ["xdotool", "windowsize", "{window}", "400", "300"]),
+    ("minimise", ["xdotool", "windowminimize", "{window}"]),
+)
+NOT_STATES = {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_WM_STATE_FULLSCREEN",
+              "_NET_WM_STATE_HIDDEN"}
+
+
+def size_hints(display, window):
+    """The program's minimum and maximum size from WM_NORMAL_HINTS, each (width, height) or None."""
+    text = harness.window_property(display, window, "WM_NORMAL_HINTS")
+    found = {}
+    for kind in ("minimum", "maximum"):
+        match = re.search(r"program specified %s size: (\d+) by (\d+)" % kind, text)
+        found[kind] = (int(match.group(1)), int(match.group(2))) if match else None
+    return found["minimum"], found["maximum"]
 
 
 def cardinals(display, window, name):
@@ -61,12 +84,60 @@ class WindowHints(unittest.TestCase):
                                what="the gauge's map state %s" % state)
         self.wait_for_states(self.window, LEFT_OUT)
 
-    def test_the_about_box_has_a_close_box_only_and_no_taskbar_button(self):
+    def unchanged(self, window, size):
+        """Whether the window still shows at its own size, in no state the window manager may not give it."""
+        geometry = harness.window_geometry(self.display, window)
+        return ((geometry.width, geometry.height) == size and harness.map_state(self.display, window) == "IsViewable"
+                and not atoms(self.display, window, "_NET_WM_STATE") & NOT_STATES
+                and "Normal" in harness.window_property(self.display, window, "WM_STATE"))
+
+    def check_requests_refused(self, window, size):
+        """Asks the window manager to maximise, resize and minimise the window, and sees none of it happen."""
+        self.assertEqual(size_hints(self.display, window), (size, size))
+        allowed = harness.wait_until(lambda: atoms(self.display, window, "_NET_WM_ALLOWED_ACTIONS"), timeout=5,
+                                     what="the allowed actions")
+        self.assertLessEqual({"_NET_WM_ACTION_CLOSE", "_NET_WM_ACTION_MOVE"}, allowed)
+        self.assertFalse(allowed & NOT_OFFERED, allowed)
+        marker = harness.WindowManagerMarker(self.session)
+        for name, command in REQUESTS:
+            with self.subTest(request=name):
+                subprocess.run([part.format(window=window) for part in command],
+                               env=harness.tool_environment(self.display), capture_output=True, timeout=10, check=True)
+                marker.wait()
+                try:
+                    harness.wait_until(lambda: self.unchanged(window, size), timeout=5, what="the window as it was")
+                except harness.HarnessError:
+                    pass
+                self.assertTrue(self.unchanged(window, size), "%r, %s, %s" % (
+                    harness.window_geometry(self.display, window), harness.map_state(self.display, window),
+                    harness.window_property(self.display, window, "_NET_WM_STATE")))
+        self.assertTrue(self.program.running(), self.program.log_text())
+
+    def test_the_gauge_offers_moving_closing_and_staying_above_and_refuses_the_rest(self):
+        flags, functions = cardinals(self.display, self.window, "_MOTIF_WM_HINTS")[:2]
+        self.assertEqual((flags & 1, functions), (1, MOTIF_FUNCTIONS["move"] | MOTIF_FUNCTIONS["close"]))
+        allowed = harness.wait_until(lambda: atoms(self.display, self.window, "_NET_WM_ALLOWED_ACTIONS"), timeout=5,
+                                     what="the gauge's allowed actions")
+        self.assertLessEqual({"_NET_WM_ACTION_MOVE", "_NET_WM_ACTION_CLOSE", "_NET_WM_ACTION_ABOVE"}, allowed)
+        self.assertNotIn("_NET_WM_ACTION_SHADE", allowed)
+        self.check_requests_refused(self.window, GAUGE_SIZE)
+        # The place is still the one the program chose.
+        geometry = harness.window_geometry(self.display, self.window)
+        self.assertEqual((geometry.x, geometry.y), (300, 300))
+
+    def open_about(self):
         harness.move_pointer(self.display, 302, 327)
         harness.xdotool(self.display, "click", 3)
         harness.wait_for_window(self.display, classname="kalupa", timeout=5, known=[self.window])
         harness.xdotool(self.display, "key", "a")
-        about = harness.wait_for_window(self.display, name="About...", timeout=5)
+        return harness.wait_for_window(self.display, name="About...", timeout=5)
+
+    def test_the_about_box_cannot_be_resized_maximised_or_minimised(self):
+        about = self.open_about()
+        self.check_requests_refused(about, ABOUT_SIZE)
+
+    def test_the_about_box_has_a_close_box_only_and_no_taskbar_button(self):
+        about = self.open_about()
         self.wait_for_states(about, LEFT_OUT | {"_NET_WM_STATE_MODAL"})
 
         # What the window asks for.
@@ -81,9 +152,7 @@ class WindowHints(unittest.TestCase):
         allowed = harness.wait_until(lambda: atoms(self.display, about, "_NET_WM_ALLOWED_ACTIONS"), timeout=5,
                                      what="the About box's allowed actions")
         self.assertLessEqual({"_NET_WM_ACTION_CLOSE", "_NET_WM_ACTION_MOVE"}, allowed)
-        self.assertFalse(allowed & {"_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ",
-                                    "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE",
-                                    "_NET_WM_ACTION_FULLSCREEN"}, allowed)
+        self.assertFalse(allowed & NOT_OFFERED, allowed)
         # A title bar above, a thin border elsewhere.
         left, right, top, bottom = cardinals(self.display, about, "_NET_FRAME_EXTENTS")
         self.assertGreater(top, max(left, right, bottom))

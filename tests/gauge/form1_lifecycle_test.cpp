@@ -132,5 +132,16 @@ TEST_F(LifecycleTest, UnloadSavesThePositionVisibleOrNot) {
     EXPECT_EQ(ReadFile("Kalupa.ini"), "[Kalupa]\nX=30\nY=45\nWall=a.bmp\n");
 }
 
+TEST_F(LifecycleTest, ASessionSaveSavesThePositionAndTheGaugeStaysAsItIs) {
+    form->Load();
+    window->Show();
+    window->Move(1515, -30);
+    window->OnSessionSave();
+    EXPECT_EQ(ReadFile("Kalupa.ini"), "[Kalupa]\nX=1515\nY=-30\n");
+    EXPECT_TRUE(window->Loaded());
+    EXPECT_TRUE(window->Visible());
+    EXPECT_EQ(toolkit.ends, 0);
+}
+
 }  // namespace
 }  // namespace kalupa::testing

@@ -179,6 +179,72 @@ TEST(Win32Pictures, PicturesDeclaredLargerThanASkinAreRefusedBeforeDecoding) {
     EXPECT_EQ(Grab(*window).rgb, before.rgb) << "the old picture stays";
 }
 
+void DeliverWaitingMessages() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+TEST(Win32Windows, NoRequestResizesMaximisesOrMinimisesAWindow) {
+    auto window = toolkit->CreateWindow(WindowStyle{});
+    window->Move(1500, 3000, 1665, 825);
+    window->Show();
+    HWND hwnd = static_cast<Win32Window&>(*window).Hwnd();
+    DeliverWaitingMessages();
+    RECT before{};
+    GetWindowRect(hwnd, &before);
+    struct Request {
+        const char* name;
+        void (*ask)(HWND);
+    };
+    const Request requests[] = {
+        {"maximise from the system menu", [](HWND w) { SendMessageW(w, WM_SYSCOMMAND, SC_MAXIMIZE, 0); }},
+        {"minimise from the system menu", [](HWND w) { SendMessageW(w, WM_SYSCOMMAND, SC_MINIMIZE, 0); }},
+        {"size from the system menu", [](HWND w) { SendMessageW(w, WM_SYSCOMMAND, SC_SIZE, 0); }},
+        {"ShowWindow maximised", [](HWND w) { ShowWindow(w, SW_MAXIMIZE); }},
+        {"ShowWindow minimised", [](HWND w) { ShowWindow(w, SW_MINIMIZE); }},
+        {"SetWindowPos with a size",
+         [](HWND w) { SetWindowPos(w, nullptr, 0, 0, 400, 300, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE); }},
+    };
+    for (const Request& request : requests) {
+        request.ask(hwnd);
+        DeliverWaitingMessages();
+        RECT after{};
+        GetWindowRect(hwnd, &after);
+        EXPECT_EQ(std::vector<LONG>({after.left, after.top, after.right, after.bottom}),
+                  std::vector<LONG>({before.left, before.top, before.right, before.bottom}))
+            << request.name;
+        EXPECT_FALSE(IsIconic(hwnd)) << request.name;
+        EXPECT_FALSE(IsZoomed(hwnd)) << request.name;
+        EXPECT_TRUE(IsWindowVisible(hwnd)) << request.name;
+    }
+}
+
+bool OwnWindow(HWND window) {
+    DWORD process = 0;
+    return window && GetWindowThreadProcessId(window, &process) && process == GetCurrentProcessId();
+}
+
+TEST(Win32Windows, ShowingAndSetFocusFromTheBackgroundTakeNoForeground) {
+    auto window = toolkit->CreateWindow(WindowStyle{});
+    window->Move(3000, 3000, 1665, 825);
+    window->Show();
+    window->Hide();
+    // The desktop window is another process's (Wine's explorer); whatever is
+    // in front now (other programs run beside the tests), none of ours is.
+    SetForegroundWindow(GetDesktopWindow());
+    DeliverWaitingMessages();
+    ASSERT_FALSE(OwnWindow(GetForegroundWindow()));
+    // As the screen's edge shows the gauge again.
+    window->Show();
+    window->SetFocus();
+    DeliverWaitingMessages();
+    EXPECT_TRUE(window->Visible());
+    EXPECT_FALSE(OwnWindow(GetForegroundWindow()));
+}
+
 TEST(Win32Windows, PressesAndDoubleClicksGoToTheTextUnderThePointer) {
     auto window = toolkit->CreateWindow(WindowStyle{});
     window->Move(0, 0, 1665, 825);
@@ -299,6 +365,30 @@ TEST(Win32Session, TheEndOfTheSessionUnloadsEveryWindow) {
     EXPECT_TRUE(ending.Ended());
     MSG quit;
     EXPECT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the message loop ends";
+}
+
+TEST(Win32Session, ACancelledEndOfTheSessionLeavesEverythingAsItWas) {
+    for (LPARAM kind : {static_cast<LPARAM>(ENDSESSION_LOGOFF), static_cast<LPARAM>(0)}) {
+        Win32Toolkit ending;
+        auto window = ending.CreateWindow(WindowStyle{});
+        int unloads = 0;
+        window->OnUnload = [&] { ++unloads; };
+        window->Show();
+        HWND hwnd = static_cast<Win32Window&>(*window).Hwnd();
+        EXPECT_TRUE(SendMessageW(hwnd, WM_QUERYENDSESSION, 0, kind));
+        SendMessageW(hwnd, WM_ENDSESSION, FALSE, kind);
+        EXPECT_EQ(unloads, 0) << kind;
+        EXPECT_TRUE(window->Loaded()) << kind;
+        EXPECT_TRUE(window->Visible()) << kind;
+        EXPECT_FALSE(ending.Ended()) << kind;
+        MSG quit;
+        EXPECT_FALSE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the message loop goes on";
+        // The next end is a real one.
+        SendMessageW(hwnd, WM_ENDSESSION, TRUE, kind);
+        EXPECT_EQ(unloads, 1) << kind;
+        EXPECT_TRUE(ending.Ended()) << kind;
+        PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    }
 }
 
 }  // namespace
