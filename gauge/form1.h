@@ -3,7 +3,9 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "about/form2.h"
 #include "edge/mod_mouse.h"
@@ -23,8 +25,10 @@ public:
     Form1(const Form1&) = delete;
     Form1& operator=(const Form1&) = delete;
 
-    // Load event: single copy, placement, skin, topmost, screen extent.
+    // Load event: single copy, placement, skin, topmost, the monitors.
     void Load();
+    // The monitors changed: the gauge stays where one shows it, and the edges follow.
+    void DisplayChange();
     // Timer1's event: one refresh of the four rows, then the edge check.
     void Tick();
     // Fills ColorInfo from the colour-scheme file of an image and colours the captions.
@@ -57,6 +61,9 @@ private:
     void CreateMenu();
     void Unload();
     void SavePosition();
+    void KeepOnMonitor();
+    // A message box, during which the edges toggle nothing.
+    int ShowMessage(std::string_view text, int style, std::string_view title);
     void BandColor();
     void ShowRequestFailure();
 
@@ -78,6 +85,8 @@ private:
     MenuItem* mnEnd = nullptr;
     Form2 form2_;
     ModMouse modMouse_;
+    // Lives while the popup menu is open: until an item is chosen or the menu is dismissed.
+    std::optional<ModMouse::Hold> menuOpen_;
 };
 
 }  // namespace kalupa

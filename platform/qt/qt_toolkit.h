@@ -30,8 +30,7 @@ public:
     bool PrevInstance() override;
     int VersionMajor() override;
     int VersionMinor() override;
-    double ScreenWidthTwips() override;
-    double ScreenHeightTwips() override;
+    std::vector<MonitorArea> Monitors() override;
     std::string Dir(const std::string& path) override;
     void End() override;
 
