@@ -59,7 +59,7 @@ void Form1::ShowRequestFailure() {
     // The login manager could not be reached or turned the request down; the
     // user is told rather than left waiting for something that will not happen.
     ShowMessage("要求を受け付けられませんでした。ログイン マネージャーに接続できないか、許可されていません。",
-                    vbInformation, "Kalupa");
+                vbInformation, "Kalupa");
 }
 
 int Form1::ShowMessage(std::string_view text, int style, std::string_view title) {

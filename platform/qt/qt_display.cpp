@@ -13,7 +13,6 @@
 #include "platform/x11/x_monitors.h"
 
 namespace kalupa {
-
 namespace {
 
 // The toolkit answers on its own thread only; a tick elsewhere goes without.
@@ -23,7 +22,9 @@ bool OnToolkitThread() { return QThread::currentThread() == QCoreApplication::in
 
 QtDisplay::QtDisplay(const XConnection& connection)
     : connection_(connection),
-      pointer_(connection), rootWidth_(connection.RootWidth()), rootHeight_(connection.RootHeight()) {}
+      pointer_(connection),
+      rootWidth_(connection.RootWidth()),
+      rootHeight_(connection.RootHeight()) {}
 
 std::int32_t QtDisplay::GetCursorPos(Point& position) {
     if (!pointer_.Available()) {
