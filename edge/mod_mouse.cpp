@@ -20,6 +20,10 @@ ModMouse::Hold::Hold(ModMouse& modMouse) : modMouse_(modMouse) {
 ModMouse::Hold::~Hold() { --modMouse_.holds_; }
 
 void ModMouse::TakeMonitors() {
+    // A change of monitors may leave the pointer on an edge that it never
+    // touched (a screen made smaller holds it at its new border): only a
+    // later arrival counts.
+    EdgeArmed = false;
     std::vector<MonitorInfo> monitors;
     Monitors.clear();
     if (display_.EnumDisplayMonitors(monitors) != 0) {

@@ -32,6 +32,7 @@ public:
 
     // The last step of the gauge's Load, and again whenever the monitors
     // change: the monitors' rectangles, whose outer borders are the edges.
+    // Disarms: the pointer has to arrive at one of the new edges.
     void TakeMonitors();
     // The last step of every refresh tick.
     void EdgeCheck();

@@ -158,6 +158,10 @@ class MonitorChanges(MonitorTest):
         harness.set_resolution(self.display, 1600, 900)
         harness.wait_until(lambda: harness.xdotool(self.display, "getdisplaygeometry").split() == ["1600", "900"],
                            what="the screen 1600 wide again")
+        # Two toggles at the top edge, which both sizes share: the program has
+        # gone round its event loop since the change came.
+        self.toggle_at((600, 0), middle, "IsUnMapped", "the gauge hidden at the top edge")
+        self.toggle_at((600, 0), middle, "IsViewable", "the gauge shown at the top edge")
         self.visit(middle)
         time.sleep(0.1)
         self.visit((1199, 450))

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <deque>
 #include <functional>
 
@@ -99,8 +98,12 @@ TEST_F(EdgeTest, TheEdgesFollowTheMonitors) {
     // 1600 wide, then 1200: the new right border is an edge.
     change({{{0, 0, 1600, 900}, MONITORINFOF_PRIMARY}});
     EXPECT_EQ(Run({{500, 300}, {1599, 300}, {500, 300}, {1599, 300}}), (std::vector<bool>{true, false, false, true}));
+    // The screen made smaller holds the pointer at its new border: no
+    // arrival, no toggle, until the pointer has left and comes back.
+    Run({{500, 300}, {1199, 300}});
     change({{{0, 0, 1200, 900}, MONITORINFOF_PRIMARY}});
-    EXPECT_EQ(Run({{500, 300}, {1199, 300}}), (std::vector<bool>{true, false})) << "1200 wide";
+    EXPECT_EQ(Run({{1199, 300}, {1199, 300}, {500, 300}, {1199, 300}}), (std::vector<bool>{true, true, true, false}))
+        << "1200 wide";
     // Grown back to 1600: 1199 is in the middle of the screen.
     change({{{0, 0, 1600, 900}, MONITORINFOF_PRIMARY}});
     EXPECT_EQ(Run({{500, 300}, {1199, 300}, {1599, 300}}), (std::vector<bool>{false, false, true})) << "1600 wide";
@@ -179,13 +182,15 @@ TEST_F(EdgeTest, TheMenuAndTheMessageBoxesAreNeverLeftAlone) {
         std::deque<int> answers;
         bool touchedInTheMenu;
         std::size_t boxes;
+        // How many times the edges are touched: in the menu, or in each box.
+        std::size_t touches;
     };
     services.exitWindowsResult = 0;
     const Case cases[] = {
-        {"the menu, dismissed", "", {}, true, 0},
-        {"the log-off question", "alice のﾛｸﾞｵﾌ(&L)...", {vbNo}, false, 1},
-        {"the shut-down question", "Windows の終了(&U)...", {vbNo}, false, 1},
-        {"the question, then the message that the request failed", "alice のﾛｸﾞｵﾌ(&L)...", {vbYes}, false, 2},
+        {"the menu, dismissed", "", {}, true, 0, 1},
+        {"the log-off question", "alice のﾛｸﾞｵﾌ(&L)...", {vbNo}, false, 1, 1},
+        {"the shut-down question", "Windows の終了(&U)...", {vbNo}, false, 1, 1},
+        {"the question, then the message that the request failed", "alice のﾛｸﾞｵﾌ(&L)...", {vbYes}, false, 2, 2},
     };
     for (const Case& row : cases) {
         std::vector<bool> whileOpen;
@@ -201,7 +206,7 @@ TEST_F(EdgeTest, TheMenuAndTheMessageBoxesAreNeverLeftAlone) {
         toolkit.whileMenu = nullptr;
         toolkit.whileMessage = nullptr;
         ASSERT_EQ(toolkit.messages.size(), row.boxes) << row.what;
-        EXPECT_EQ(whileOpen, std::vector<bool>(4 * std::max<std::size_t>(row.boxes, 1), true)) << row.what;
+        EXPECT_EQ(whileOpen, std::vector<bool>(4 * row.touches, true)) << row.what;
         EXPECT_EQ(Run({{1023, 767}, {500, 300}, {1023, 767}}), (std::vector<bool>{true, true, false})) << row.what;
         Run({{500, 300}, {0, 300}});
         ASSERT_TRUE(window->visible) << row.what;
