@@ -18,10 +18,20 @@ bool HasMonitors(xcb_connection_t* connection) {
     return atLeast15;
 }
 
+// The root window at its size now, as the one monitor.
+bool RootAsMonitor(xcb_connection_t* connection, unsigned root, std::vector<MonitorInfo>& monitors) {
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, root), nullptr);
+    if (!geometry) return false;
+    monitors = {{{0, 0, geometry->width, geometry->height}, MONITORINFOF_PRIMARY}};
+    std::free(geometry);
+    return true;
+}
+
 }  // namespace
 
 bool ReadMonitors(xcb_connection_t* connection, unsigned root, std::vector<MonitorInfo>& monitors) {
-    if (!connection || root == 0 || !HasMonitors(connection)) return false;
+    if (!connection || root == 0) return false;
+    if (!HasMonitors(connection)) return RootAsMonitor(connection, root, monitors);
     xcb_randr_get_monitors_reply_t* reply =
         xcb_randr_get_monitors_reply(connection, xcb_randr_get_monitors(connection, root, 1), nullptr);
     if (!reply) return false;

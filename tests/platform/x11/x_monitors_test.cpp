@@ -67,14 +67,15 @@ TEST(XMonitors, RandrsMonitorsInPixelsOfTheRoot) {
     EXPECT_EQ(monitors, (std::vector<MonitorInfo>{{{0, 0, 400, 480}, 0}}));
 }
 
-TEST(XMonitors, NoneWithoutRandr) {
+TEST(XMonitors, WithoutRandrTheRootIsTheOneMonitor) {
     XvfbServer server({"-extension", "RANDR"});
     ASSERT_TRUE(server.IsRunning());
     Connection connection(xcb_connect(server.Display().c_str(), nullptr));
     ASSERT_FALSE(xcb_connection_has_error(connection.get()));
-    std::vector<MonitorInfo> monitors{{{1, 2, 3, 4}, 0}};
-    EXPECT_FALSE(ReadMonitors(connection.get(), RootOf(connection.get()), monitors));
-    EXPECT_FALSE(ReadMonitors(nullptr, 0, monitors));
+    std::vector<MonitorInfo> monitors;
+    ASSERT_TRUE(ReadMonitors(connection.get(), RootOf(connection.get()), monitors));
+    EXPECT_EQ(monitors, (std::vector<MonitorInfo>{{{0, 0, 640, 480}, MONITORINFOF_PRIMARY}}));
+    EXPECT_FALSE(ReadMonitors(nullptr, 0, monitors)) << "no server to ask";
 }
 
 }  // namespace
