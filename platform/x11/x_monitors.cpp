@@ -43,7 +43,8 @@ bool ReadMonitors(xcb_connection_t* connection, unsigned root, std::vector<Monit
                             monitor.primary ? MONITORINFOF_PRIMARY : 0u});
     }
     std::free(reply);
-    return !monitors.empty();
+    // No output lit (all of them off, or one between two modes): the root.
+    return !monitors.empty() || RootAsMonitor(connection, root, monitors);
 }
 
 }  // namespace kalupa
