@@ -52,6 +52,7 @@ Form1::Form1(GaugeServices services, WindowToolkit& toolkit)
     window_->OnSessionSave = [this] { SavePosition(); };
     window_->OnDblClick = [this] { DblClick(); };
     window_->OnMouseDown = [this](const MouseEvent& event) { MouseDown(event.button, event.shift, event.x, event.y); };
+    window_->OnDisplayChange = [this] { DisplayChange(); };
 }
 
 Form1::~Form1() = default;
@@ -94,10 +95,18 @@ void Form1::CreateMenu() {
     sp1 = &mnRclc->AddItem("-");
     mnAbout = &mnRclc->AddItem("&About...");
     mnEnd = &mnRclc->AddItem("終了(&E)");
-    mnLogOff->OnClick = [this] { mnLogOff_Click(); };
-    mnWinExit->OnClick = [this] { mnWinExit_Click(); };
-    mnAbout->OnClick = [this] { mnAbout_Click(); };
-    mnEnd->OnClick = [this] { mnEnd_Click(); };
+    // The menu has closed by the time its item's command runs, so the About
+    // box it opens may be closed by an edge again.
+    auto command = [this](void (Form1::*click)()) {
+        return [this, click] {
+            menuOpen_.reset();
+            (this->*click)();
+        };
+    };
+    mnLogOff->OnClick = command(&Form1::mnLogOff_Click);
+    mnWinExit->OnClick = command(&Form1::mnWinExit_Click);
+    mnAbout->OnClick = command(&Form1::mnAbout_Click);
+    mnEnd->OnClick = command(&Form1::mnEnd_Click);
 }
 
 }  // namespace kalupa

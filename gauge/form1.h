@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,8 +26,10 @@ public:
     Form1(const Form1&) = delete;
     Form1& operator=(const Form1&) = delete;
 
-    // Load event: single copy, placement, skin, topmost, screen extent.
+    // Load event: single copy, placement, skin, topmost, the monitors.
     void Load();
+    // The monitors changed: the gauge stays where one shows it, and the edges follow.
+    void DisplayChange();
     // Timer1's event: one refresh of the four rows, then the edge check.
     void Tick();
     // Fills ColorInfo from the colour-scheme file of an image and colours the captions.
@@ -65,6 +68,9 @@ private:
     void CreateMenu();
     void Unload();
     void SavePosition();
+    void KeepOnMonitor();
+    // A message box, during which the edges toggle nothing.
+    int ShowMessage(std::string_view text, int style, std::string_view title);
     void BandColor();
     void ShowRequestFailure(std::uint32_t flags);
     void TellNotSaved(std::string_view what);
@@ -87,6 +93,8 @@ private:
     MenuItem* mnEnd = nullptr;
     Form2 form2_;
     ModMouse modMouse_;
+    // Lives while the popup menu is open: until an item is chosen or the menu is dismissed.
+    std::optional<ModMouse::Hold> menuOpen_;
 };
 
 }  // namespace kalupa

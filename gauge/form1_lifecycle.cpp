@@ -2,14 +2,13 @@
 
 #include "common/number_text.h"
 #include "gauge/form1.h"
+#include "gauge/placement.h"
 
 namespace kalupa {
 namespace {
 
 constexpr double kWindowWidthTwips = 1665;
 constexpr double kWindowHeightTwips = 825;
-// With no saved position the window's top-left corner goes near the bottom-right of the screen.
-constexpr double kDefaultPlacement = 0.88;
 constexpr std::uint32_t kTopmostFlags = SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE;
 
 // "Wall" is meant to be a file name in the program's folder; a text that
@@ -42,13 +41,28 @@ void Form1::Load() {
     LoadColorInfo(ini_.ReadIni("Kalupa", "Wall"));
 
     if (ini_.ReadIni("Kalupa", "X").empty()) {
-        window_->Move(toolkit_.ScreenWidthTwips() * kDefaultPlacement,
-                      toolkit_.ScreenHeightTwips() * kDefaultPlacement);
+        WindowBox place = DefaultPlace(kWindowWidthTwips, kWindowHeightTwips, toolkit_.Monitors());
+        window_->Move(place.left, place.top);
     }
+    KeepOnMonitor();
 
     services_.display.SetWindowPos(window_->Handle(), HWND_TOPMOST, 0, 0, 0, 0, kTopmostFlags);
 
-    modMouse_.LoadStep();
+    modMouse_.TakeMonitors();
+}
+
+void Form1::DisplayChange() {
+    KeepOnMonitor();
+    modMouse_.TakeMonitors();
+}
+
+void Form1::KeepOnMonitor() {
+    // A saved place that no monitor shows any more (one was unplugged, the
+    // screen made smaller or its scale raised) or shows only in part would
+    // leave the gauge out of reach: it has no taskbar button. The settings
+    // keep the old place until the next save.
+    WindowBox window{window_->Left(), window_->Top(), kWindowWidthTwips, kWindowHeightTwips};
+    if (auto place = PlaceOnMonitor(window, toolkit_.Monitors())) window_->Move(place->left, place->top);
 }
 
 void Form1::Unload() { SavePosition(); }

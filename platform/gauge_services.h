@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kalupa {
 
@@ -31,6 +32,30 @@ struct Point {
 
 inline constexpr std::int32_t SM_CXSCREEN = 0;
 inline constexpr std::int32_t SM_CYSCREEN = 1;
+
+// A rectangle of pixels: left and top lie on it, right and bottom just past it.
+struct Rect {
+    std::int32_t left = 0;
+    std::int32_t top = 0;
+    std::int32_t right = 0;
+    std::int32_t bottom = 0;
+    bool operator==(const Rect&) const = default;
+};
+
+inline constexpr std::uint32_t MONITORINFOF_PRIMARY = 1;
+
+// A monitor: its rectangle in the pixels GetCursorPos gives, and whether it
+// is the primary one.
+struct MonitorInfo {
+    Rect rcMonitor;
+    std::uint32_t dwFlags = 0;
+    bool operator==(const MonitorInfo&) const = default;
+};
+
+// The mouse buttons as keys of GetAsyncKeyState.
+inline constexpr std::int32_t VK_LBUTTON = 1;
+inline constexpr std::int32_t VK_RBUTTON = 2;
+inline constexpr std::int32_t VK_MBUTTON = 4;
 
 // The insert-after value that keeps a window above all others.
 inline const WindowHandle HWND_TOPMOST = reinterpret_cast<WindowHandle>(static_cast<std::intptr_t>(-1));
@@ -82,6 +107,12 @@ public:
     virtual ~DisplayServices() = default;
     virtual std::int32_t GetCursorPos(Point& position) = 0;
     virtual std::int32_t GetSystemMetrics(std::int32_t index) = 0;
+    // Fills monitors with every monitor of the screen and returns nonzero;
+    // 0 when the display cannot say.
+    virtual std::int32_t EnumDisplayMonitors(std::vector<MonitorInfo>& monitors) = 0;
+    // Negative while the key, here a mouse button, is held down. The buttons
+    // are as the last GetCursorPos found them.
+    virtual std::int16_t GetAsyncKeyState(std::int32_t key) = 0;
     virtual std::int32_t SetWindowPos(WindowHandle window, WindowHandle insertAfter, std::int32_t x,
                                       std::int32_t y, std::int32_t cx, std::int32_t cy,
                                       std::uint32_t flags) = 0;

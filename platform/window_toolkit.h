@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/gauge_services.h"
 #include "platform/units.h"
@@ -23,6 +24,15 @@ struct PixelRect {
 constexpr PixelRect PixelsFromTwips(int left, int top, int width, int height) {
     return {left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel, height / kTwipsPerPixel};
 }
+
+// A monitor's area in twips, in the coordinates windows are moved in.
+struct MonitorArea {
+    double left = 0;
+    double top = 0;
+    double width = 0;
+    double height = 0;
+    bool primary = false;
+};
 
 enum class Alignment { Left, Right };
 
@@ -195,6 +205,8 @@ public:
     std::function<void()> OnSessionSave;
     std::function<void()> OnDblClick;
     std::function<void(const MouseEvent& event)> OnMouseDown;
+    // The monitors changed: one came or went, or a monitor's size or place.
+    std::function<void()> OnDisplayChange;
 };
 
 // Message-box styles and answers.
@@ -233,8 +245,8 @@ public:
     const std::string& VersionText() const { return facts_.versionText; }
     const std::string& BuildNote() const { return facts_.buildNote; }
 
-    virtual double ScreenWidthTwips() = 0;
-    virtual double ScreenHeightTwips() = 0;
+    // Every monitor, the primary one flagged; none where the toolkit knows of none.
+    virtual std::vector<MonitorArea> Monitors() = 0;
 
     // The name of the first ordinary file the path matches, or "".
     virtual std::string Dir(const std::string& path) = 0;

@@ -7,19 +7,29 @@
 #include <QThread>
 #include <QWidget>
 #include <QWindow>
+#include <xcb/xcb.h>
 
 #include "platform/qt/qt_window.h"
+#include "platform/x11/x_monitors.h"
 
 namespace kalupa {
+namespace {
+
+// The toolkit answers on its own thread only; a tick elsewhere goes without.
+bool OnToolkitThread() { return QThread::currentThread() == QCoreApplication::instance()->thread(); }
+
+}  // namespace
 
 QtDisplay::QtDisplay(const XConnection& connection)
-    : pointer_(connection), rootWidth_(connection.RootWidth()), rootHeight_(connection.RootHeight()) {}
+    : connection_(connection),
+      pointer_(connection),
+      rootWidth_(connection.RootWidth()),
+      rootHeight_(connection.RootHeight()) {}
 
 std::int32_t QtDisplay::GetCursorPos(Point& position) {
     if (pointerSource_ && pointerSource_->Read(position)) return 1;
     if (!pointer_.Available()) {
-        // The toolkit answers on its own thread only; a tick elsewhere goes without.
-        if (QThread::currentThread() != QCoreApplication::instance()->thread()) return 0;
+        if (!OnToolkitThread()) return 0;
         QPoint pointer = QCursor::pos();
         position = {pointer.x(), pointer.y()};
         return 1;
@@ -36,6 +46,37 @@ std::int32_t QtDisplay::GetSystemMetrics(std::int32_t index) {
     if (index == SM_CXSCREEN) return rootWidth_;
     if (index == SM_CYSCREEN) return rootHeight_;
     return 0;
+}
+
+std::int32_t QtDisplay::EnumDisplayMonitors(std::vector<MonitorInfo>& monitors) {
+    if (pointer_.Available()) return ReadMonitors(connection_.get(), connection_.Root(), monitors) ? 1 : 0;
+    if (!OnToolkitThread()) return 0;
+    monitors.clear();
+    for (QScreen* screen : QGuiApplication::screens()) {
+        // Device pixels, as the pointer's position is given.
+        const QRect area(screen->geometry().topLeft() * screen->devicePixelRatio(),
+                         screen->geometry().size() * screen->devicePixelRatio());
+        monitors.push_back({{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()},
+                            screen == QGuiApplication::primaryScreen() ? MONITORINFOF_PRIMARY : 0u});
+    }
+    return monitors.empty() ? 0 : 1;
+}
+
+std::int16_t QtDisplay::GetAsyncKeyState(std::int32_t key) {
+    constexpr std::int16_t kDown = -0x8000;
+    if (pointer_.Available()) {
+        unsigned mask = key == VK_LBUTTON   ? XCB_BUTTON_MASK_1
+                        : key == VK_MBUTTON ? XCB_BUTTON_MASK_2
+                        : key == VK_RBUTTON ? XCB_BUTTON_MASK_3
+                                            : 0;
+        return mask != 0 && (pointer_.Buttons() & mask) ? kDown : 0;
+    }
+    if (!OnToolkitThread()) return 0;
+    Qt::MouseButton button = key == VK_LBUTTON   ? Qt::LeftButton
+                             : key == VK_MBUTTON ? Qt::MiddleButton
+                             : key == VK_RBUTTON ? Qt::RightButton
+                                                 : Qt::NoButton;
+    return button != Qt::NoButton && (QGuiApplication::mouseButtons() & button) ? kDown : 0;
 }
 
 std::int32_t QtDisplay::SetWindowPos(WindowHandle window, WindowHandle insertAfter, std::int32_t, std::int32_t,

@@ -189,14 +189,16 @@ bool QtToolkit::PrevInstance() {
     return lock_->HeldElsewhere();
 }
 
-double QtToolkit::ScreenWidthTwips() {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry().width() * static_cast<double>(kTwipsPerPixel) : 0;
-}
-
-double QtToolkit::ScreenHeightTwips() {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry().height() * static_cast<double>(kTwipsPerPixel) : 0;
+std::vector<MonitorArea> QtToolkit::Monitors() {
+    // Qt's screens are RandR's monitors, in the logical pixels windows are moved in.
+    constexpr double twips = kTwipsPerPixel;
+    std::vector<MonitorArea> monitors;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const QRect area = screen->geometry();
+        monitors.push_back({area.x() * twips, area.y() * twips, area.width() * twips, area.height() * twips,
+                            screen == QGuiApplication::primaryScreen()});
+    }
+    return monitors;
 }
 
 std::string QtToolkit::Dir(const std::string& path) { return OrdinaryFileName(path); }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/qt/glyph_text.h"
+#include "platform/qt/screen_watch.h"
 #include "platform/qt/window_frame.h"
 #include "platform/window_toolkit.h"
 #include "platform/x11/x_image_writer.h"
@@ -223,6 +224,9 @@ private:
     MoveState moveState_ = MoveState::None;
     QPoint moveStart_;
     QPoint moveOffset_;
+    ScreenWatch screenWatch_{[this] {
+        if (OnDisplayChange) OnDisplayChange();
+    }};
 };
 
 }  // namespace kalupa

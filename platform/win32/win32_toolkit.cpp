@@ -6,6 +6,7 @@
 
 #include "platform/win32/dpi.h"
 #include "platform/win32/win32_window.h"
+#include "platform/windows/monitor_list.h"
 #include "platform/windows/utf16_text.h"
 
 namespace kalupa {
@@ -83,12 +84,15 @@ bool Win32Toolkit::PrevInstance() {
 
 double Win32Toolkit::PositionScale() const { return SystemDpi() / 96.0; }
 
-double Win32Toolkit::ScreenWidthTwips() {
-    return GetSystemMetrics(SM_CXSCREEN) * static_cast<double>(kTwipsPerPixel) / PositionScale();
-}
-
-double Win32Toolkit::ScreenHeightTwips() {
-    return GetSystemMetrics(SM_CYSCREEN) * static_cast<double>(kTwipsPerPixel) / PositionScale();
+std::vector<MonitorArea> Win32Toolkit::Monitors() {
+    const double twips = kTwipsPerPixel / PositionScale();
+    std::vector<MonitorArea> areas;
+    for (const MonitorInfo& monitor : ListMonitors()) {
+        const Rect& area = monitor.rcMonitor;
+        areas.push_back({area.left * twips, area.top * twips, (area.right - area.left) * twips,
+                         (area.bottom - area.top) * twips, (monitor.dwFlags & MONITORINFOF_PRIMARY) != 0});
+    }
+    return areas;
 }
 
 std::string Win32Toolkit::Dir(const std::string& path) {

@@ -25,8 +25,7 @@ public:
     int MsgBox(std::string_view text, int style, std::string_view title) override;
     std::string AppPath() override;
     bool PrevInstance() override;
-    double ScreenWidthTwips() override;
-    double ScreenHeightTwips() override;
+    std::vector<MonitorArea> Monitors() override;
     std::string Dir(const std::string& path) override;
     void End() override;
 

@@ -302,6 +302,9 @@ LRESULT Win32Window::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 toolkit_.End();
             }
             return 0;
+        case WM_DISPLAYCHANGE:
+            if (OnDisplayChange) OnDisplayChange();
+            return 0;
         case WM_DPICHANGED:
             Rescale(HIWORD(wParam) / 96.0, reinterpret_cast<const RECT*>(lParam));
             return 0;

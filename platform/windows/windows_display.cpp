@@ -1,5 +1,6 @@
 #include "platform/windows/windows_display.h"
 
+#include "platform/windows/monitor_list.h"
 #include "platform/windows/windows_headers.h"
 
 namespace kalupa {
@@ -19,6 +20,19 @@ std::int32_t WindowsDisplay::GetSystemMetrics(std::int32_t index) {
         default: return ::GetSystemMetrics(index);
     }
 }
+
+std::int32_t WindowsDisplay::EnumDisplayMonitors(std::vector<MonitorInfo>& monitors) {
+    monitors = ListMonitors();
+    const std::int32_t left = ::GetSystemMetrics(SM_XVIRTUALSCREEN);
+    const std::int32_t top = ::GetSystemMetrics(SM_YVIRTUALSCREEN);
+    for (MonitorInfo& monitor : monitors) {
+        Rect& area = monitor.rcMonitor;
+        area = {area.left - left, area.top - top, area.right - left, area.bottom - top};
+    }
+    return monitors.empty() ? 0 : 1;
+}
+
+std::int16_t WindowsDisplay::GetAsyncKeyState(std::int32_t key) { return ::GetAsyncKeyState(key); }
 
 std::int32_t WindowsDisplay::SetWindowPos(WindowHandle window, WindowHandle insertAfter, std::int32_t x,
                                           std::int32_t y, std::int32_t cx, std::int32_t cy, std::uint32_t flags) {

@@ -20,6 +20,7 @@ bool XPointer::Read(Point& position) {
         question_.Ask(connection_, [this] { return xcb_query_pointer(connection_, root_).sequence; }));
     if (!reply) return false;
     position = {reply->root_x, reply->root_y};
+    buttons_ = reply->mask;
     std::free(reply);
     return true;
 }

@@ -24,11 +24,15 @@ public:
     // the tick's end makes (see XImageWriter::Flush). False when the server
     // gave no answer.
     bool Read(Point& position);
+    // The buttons and modifier keys held at the last reading (the X
+    // server's key-and-button mask), as old as its position.
+    unsigned Buttons() const { return buttons_; }
 
 private:
     xcb_connection_t* connection_;
     unsigned root_;
     QuestionInFlight question_;
+    unsigned buttons_ = 0;
 };
 
 }  // namespace kalupa

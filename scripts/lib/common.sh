@@ -5,7 +5,7 @@
 KALUPA_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 
 # What building the program needs.
-KALUPA_BUILD_PACKAGES=(g++ cmake pkg-config make qt6-base-dev libxcb-res0-dev)
+KALUPA_BUILD_PACKAGES=(g++ cmake pkg-config make qt6-base-dev libxcb-randr0-dev libxcb-res0-dev)
 # What the program needs to look right: the layouts' Arial (Liberation Sans is
 # its metric twin) and the Japanese menu texts.
 KALUPA_FONT_PACKAGES=(fonts-liberation fonts-ipafont-gothic)

@@ -609,6 +609,34 @@ def set_monitors(display, monitors):
                        env=environment, capture_output=True, text=True, timeout=DEFAULT_TIMEOUT, check=True)
 
 
+def remove_monitor(display, name):
+    """Takes a monitor of set_monitors away, as unplugging it would."""
+    subprocess.run(["xrandr", "--delmonitor", name], env=tool_environment(display), capture_output=True, text=True,
+                   timeout=DEFAULT_TIMEOUT, check=True)
+
+
+def set_resolution(display, width, height):
+    """Changes the X screen's resolution to width x height, at most the size
+    Xvfb started with: a mode of that size for the screen's one output, and
+    the screen made that size with it."""
+    environment = tool_environment(display)
+    query = subprocess.run(["xrandr", "--query"], env=environment, capture_output=True, text=True,
+                           timeout=DEFAULT_TIMEOUT, check=True)
+    outputs = re.findall(r"^(\S+) connected", query.stdout, re.MULTILINE)
+    if not outputs:
+        raise HarnessError("xrandr lists no connected output:\n" + query.stdout)
+    mode = "%dx%d" % (width, height)
+    if not re.search(r"^\s+%s\s" % re.escape(mode), query.stdout, re.MULTILINE):
+        # A mode line: name, clock, then the horizontal and vertical timings,
+        # of which Xvfb only uses the visible size.
+        for command in (["--newmode", mode, "0", str(width), "0", "0", "0", str(height), "0", "0", "0"],
+                        ["--addmode", outputs[0], mode]):
+            subprocess.run(["xrandr", *command], env=environment, capture_output=True, text=True,
+                           timeout=DEFAULT_TIMEOUT, check=True)
+    subprocess.run(["xrandr", "--output", outputs[0], "--mode", mode, "--fb", mode], env=environment,
+                   capture_output=True, text=True, timeout=DEFAULT_TIMEOUT, check=True)
+
+
 def xinerama_heads(display):
     """The heads xdpyinfo lists, each (x, y, width, height)."""
     result = subprocess.run(["xdpyinfo", "-ext", "XINERAMA"], env=tool_environment(display), capture_output=True,

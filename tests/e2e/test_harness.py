@@ -191,6 +191,19 @@ class ServerLeftovers(unittest.TestCase):
         self.assertTrue(os.path.exists(path))
 
 
+class Monitors(unittest.TestCase):
+    def test_monitors_come_and_go_and_the_resolution_changes(self):
+        with harness.Session("/usr/bin/xclock", screen=(1600, 900)) as session:
+            display = session.display
+            for width, height in ((1200, 700), (1600, 900), (1200, 700)):
+                harness.set_resolution(display, width, height)
+                self.assertEqual(harness.xinerama_heads(display), [(0, 0, width, height)])
+            harness.set_monitors(display, [("left", 0, 0, 800, 700, True), ("right", 800, 0, 400, 600, False)])
+            self.assertEqual(harness.xinerama_heads(display), [(0, 0, 800, 700), (800, 0, 400, 600)])
+            harness.remove_monitor(display, "right")
+            self.assertEqual(harness.xinerama_heads(display), [(0, 0, 800, 700)])
+
+
 class ProgramSandbox(unittest.TestCase):
     """A program runs from a copy in a throw-away folder, sees none of the
     caller's environment, and everything is gone afterwards."""

@@ -117,22 +117,6 @@ class Persistence(unittest.TestCase):
             self.assertEqual(self.saved_position(session),
                              (str(moved[0] * TWIPS_PER_PIXEL), str(moved[1] * TWIPS_PER_PIXEL)))
 
-    def test_a_position_far_off_the_screen_does_not_stop_the_gauge(self):
-        for window_manager in (False, True):
-            with self.subTest(window_manager=window_manager), self.session(window_manager=window_manager) as session:
-                session.folder.write_text("Kalupa.ini", "[Kalupa]\nX=-999999\nY=-999999\n")
-                program = session.start()
-                window = session.find_window()
-                geometry = harness.window_geometry(session.display, window)
-                self.assertEqual((geometry.width, geometry.height), (111, 55))
-                # Off the screen, left of and above it.
-                self.assertLess(geometry.x, 0)
-                self.assertLess(geometry.y, 0)
-                time.sleep(0.5)
-                self.assertTrue(program.running(), program.log_text())
-                program.send_signal(signal.SIGTERM)
-                self.assertEqual(program.wait(), 0, program.log_text())
-
 
 if __name__ == "__main__":
     harness.main()

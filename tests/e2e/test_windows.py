@@ -230,6 +230,57 @@ class Pointer(WindowsGauge):
                          (str(x * 15), str(y * 15)))
 
 
+class Placement(WindowsGauge):
+    """A saved place that no monitor shows wholly: kalupa.exe starts wholly
+    on the primary monitor, and Kalupa.ini keeps what it held until the next
+    save. (A monitor change itself Wine cannot make; the Windows code's
+    answer to one is tested on the toolkit.)"""
+
+    def test_a_place_off_the_screen_or_cut_off_comes_onto_it(self):
+        width, height = screen_size(self.display)
+        default = (min(round(width * 0.88), width - 111), min(round(height * 0.88), height - 55))
+        cases = (
+            ("beyond the right border", "[Kalupa]\r\nX=%d\r\nY=4500\r\n" % ((width + 200) * 15), default),
+            ("a hand-written huge X", "[Kalupa]\r\nX=99999999999\r\nY=4500\r\n", default),
+            ("an 11-pixel sliver", "[Kalupa]\r\nX=%d\r\nY=4500\r\n" % ((width - 11) * 15), (width - 111, 300)),
+        )
+        for what, settings, place in cases:
+            with self.subTest(what):
+                self.program.stop()
+                harness.wait_until(lambda: not harness.visible_windows(self.display, classname=CLASS), timeout=10,
+                                   what="the last copy gone")
+                self.session.folder.write_text("Kalupa.ini", settings)
+                self.program = self.start()
+                self.window = harness.wait_for_window(self.display, classname=CLASS, timeout=30)
+                harness.wait_until(lambda: self.position() == place, timeout=10, what="the gauge at %r" % (place,))
+                time.sleep(SETTLE)
+                self.assertEqual(self.session.folder.read_text("Kalupa.ini"), settings)
+
+    def test_a_drag_into_an_edge_goes_on_and_ends_where_it_is_let_go(self):
+        x, y = self.on_screen(ON_WINDOW)
+        harness.drag(self.display, (x, y), (-x, 0), release=False)
+        try:
+            time.sleep(SETTLE)
+            self.assertEqual(harness.visible_windows(self.display, classname=CLASS), [self.window],
+                             "shown while dragged to the edge")
+        finally:
+            harness.xdotool(self.display, "mouseup", 1)
+        time.sleep(SETTLE)
+        self.assertEqual(harness.visible_windows(self.display, classname=CLASS), [self.window],
+                         "shown where the drag ended, the pointer still on the edge")
+        ended = self.position()
+        self.assertEqual(ended, (POSITION[0] - x, POSITION[1]))
+        # The menu from the middle of the gauge, away from the edge.
+        known = harness.visible_windows(self.display, classname=CLASS)
+        harness.move_pointer(self.display, ended[0] + 50, ended[1] + 27)
+        harness.xdotool(self.display, "click", 3)
+        harness.wait_for_window(self.display, classname=CLASS, known=known)
+        harness.xdotool(self.display, "key", "e")  # 終了(&E)
+        self.assertEqual(self.program.wait(timeout=15), 0, self.program.log_text())
+        self.assertEqual((harness.setting(self.session.folder, "X"), harness.setting(self.session.folder, "Y")),
+                         (str(ended[0] * 15), str(ended[1] * 15)))
+
+
 class Tick(WindowsGauge):
     """How often the Windows build ticks under Wine: Wine's relay trace of the
     one call the tick makes once, GetCursorPos of the edge check, with Wine's

@@ -19,14 +19,14 @@ protected:
     }
 };
 
-TEST_F(LifecycleTest, FirstStartGoesNearTheBottomRightCorner) {
-    toolkit.screenWidthTwips = 800 * 15;
-    toolkit.screenHeightTwips = 600 * 15;
+TEST_F(LifecycleTest, FirstStartGoesNearTheBottomRightCornerOfThePrimaryMonitor) {
+    toolkit.monitors = {{0, 0, 800 * 15, 600 * 15, true}};
     form->Load();
     ASSERT_EQ(window->moves.size(), 2u);
     EXPECT_EQ(window->moves[0], "0,0,1665,825");
-    // 0.88 of 800 pixels: the left edge at 704 pixels, the window's right 15 pixels off the screen.
-    EXPECT_FLOAT_EQ(window->left, 704 * 15);
+    // 0.88 of 800 x 600 pixels would put the left edge at 704 and the
+    // window's right 15 pixels off the screen; it ends at the right border.
+    EXPECT_FLOAT_EQ(window->left, (800 - 111) * 15);
     EXPECT_FLOAT_EQ(window->top, 528 * 15);
     EXPECT_FLOAT_EQ(window->width, 1665);
     EXPECT_FLOAT_EQ(window->height, 825);
@@ -47,8 +47,6 @@ TEST_F(LifecycleTest, SavedPositionsAndTheirGaps) {
         {"Y=3000\n", {"0,3000,1665,825", "13516,10137"}},
         // "X" not a number: left edge 0, no default placement.
         {"X=abc\nY=30\n", {"0,30,1665,825"}},
-        // A position far off the screen is used as it is.
-        {"X=-90000\nY=999999\n", {"-90000,999999,1665,825"}},
     };
     for (const Case& row : cases) {
         GaugeRig rig;
@@ -56,6 +54,64 @@ TEST_F(LifecycleTest, SavedPositionsAndTheirGaps) {
         rig.form->Load();
         EXPECT_EQ(rig.window->moves, row.moves) << row.settings;
     }
+}
+
+TEST_F(LifecycleTest, APlaceNoMonitorShowsWhollyIsLeftForOneThatDoes) {
+    const MonitorArea left{0, 0, 1024 * 15, 768 * 15, true};
+    const MonitorArea right{1024 * 15, 0, 1280 * 15, 600 * 15, false};
+    struct Case {
+        const char* what;
+        std::vector<MonitorArea> monitors;
+        const char* settings;
+        std::vector<std::string> moves;
+    };
+    const Case cases[] = {
+        {"on the second monitor", {left, right}, "X=22500\nY=4500\n", {"22500,4500,1665,825"}},
+        {"the second monitor unplugged: the default place", {left}, "X=22500\nY=4500\n",
+         {"22500,4500,1665,825", "13516,10137"}},
+        {"the screen made smaller", {{0, 0, 800 * 15, 600 * 15, true}}, "X=13500\nY=10500\n",
+         {"13500,10500,1665,825", "10335,7920"}},
+        {"saved at 100 percent, started at twice the scale", {{0, 0, 640 * 15, 400 * 15, true}},
+         "X=16890\nY=10560\n", {"16890,10560,1665,825", "7935,5175"}},
+        {"an 11-pixel sliver at the right", {left}, "X=15195\nY=4500\n", {"15195,4500,1665,825", "13695,4500"}},
+        {"a hand-written huge X", {left}, "X=99999999999\nY=4500\n",
+         {"99999999999,4500,1665,825", "13516,10137"}},
+        {"far left and far below", {left}, "X=-90000\nY=999999\n", {"-90000,999999,1665,825", "13516,10137"}},
+    };
+    for (const Case& row : cases) {
+        GaugeRig rig;
+        rig.toolkit.monitors = row.monitors;
+        testing::WriteSettings(rig, row.settings);
+        std::string before = rig.ReadFile("Kalupa.ini");
+        rig.form->Load();
+        EXPECT_EQ(rig.window->moves, row.moves) << row.what;
+        EXPECT_EQ(rig.ReadFile("Kalupa.ini"), before) << row.what << ": the file keeps its place until a save";
+    }
+}
+
+TEST_F(LifecycleTest, AMonitorChangeBringsBackAGaugeNoneShows) {
+    const MonitorArea left{0, 0, 1024 * 15, 768 * 15, true};
+    const MonitorArea right{1024 * 15, 0, 1280 * 15, 600 * 15, false};
+    toolkit.monitors = {left, right};
+    WriteSettings("X=22500\nY=4500\n");
+    form->Load();
+    window->Show();
+    std::string before = ReadFile("Kalupa.ini");
+
+    // The right monitor gets smaller: still wholly shown.
+    toolkit.monitors = {left, {1024 * 15, 0, 1024 * 15, 600 * 15, false}};
+    window->RaiseDisplayChange();
+    EXPECT_EQ(window->moves.size(), 1u);
+    // Smaller again: cut off at its right border.
+    toolkit.monitors = {left, {1024 * 15, 0, 500 * 15, 600 * 15, false}};
+    window->RaiseDisplayChange();
+    EXPECT_EQ(window->moves.back(), "21195,4500");
+    // Unplugged: the default place on the primary monitor.
+    toolkit.monitors = {left};
+    window->RaiseDisplayChange();
+    EXPECT_EQ(window->moves.back(), "13516,10137");
+    EXPECT_TRUE(window->visible);
+    EXPECT_EQ(ReadFile("Kalupa.ini"), before);
 }
 
 TEST_F(LifecycleTest, ReadsEverySettingWhenItIsNeeded) {
@@ -68,15 +124,13 @@ TEST_F(LifecycleTest, ReadsEverySettingWhenItIsNeeded) {
                                                          "Kalupa.Wall", "Kalupa.X"}));
 }
 
-TEST_F(LifecycleTest, MakesTheWindowTopmostAndRecordsTheScreen) {
-    services.screenWidth = 1280;
-    services.screenHeight = 1024;
+TEST_F(LifecycleTest, MakesTheWindowTopmostAndTakesTheMonitors) {
+    services.monitors = {{{0, 0, 1280, 1024}, MONITORINFOF_PRIMARY}, {{1280, 0, 2304, 768}, 0}};
     form->Load();
     EXPECT_EQ(services.CallsOf<SetWindowPosCall>(),
               (std::vector<SetWindowPosCall>{
                   {window->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE}}));
-    EXPECT_EQ(form->modMouse().ScreenRight, 1279);
-    EXPECT_EQ(form->modMouse().ScreenBottom, 1023);
+    EXPECT_EQ(form->modMouse().Monitors, (std::vector<Rect>{{0, 0, 1280, 1024}, {1280, 0, 2304, 768}}));
 }
 
 TEST_F(LifecycleTest, RemembersTheSkinAndItsColours) {

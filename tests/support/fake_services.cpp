@@ -1,5 +1,6 @@
 #include "tests/support/fake_services.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kalupa::testing {
@@ -22,6 +23,12 @@ std::ostream& operator<<(std::ostream& out, const GetUserNameACall& call) {
 std::ostream& operator<<(std::ostream& out, const GetCursorPosCall&) { return out << "GetCursorPos()"; }
 std::ostream& operator<<(std::ostream& out, const GetSystemMetricsCall& call) {
     return out << "GetSystemMetrics(" << call.index << ")";
+}
+std::ostream& operator<<(std::ostream& out, const EnumDisplayMonitorsCall&) {
+    return out << "EnumDisplayMonitors()";
+}
+std::ostream& operator<<(std::ostream& out, const GetAsyncKeyStateCall& call) {
+    return out << "GetAsyncKeyState(" << call.key << ")";
 }
 std::ostream& operator<<(std::ostream& out, const SetWindowPosCall& call) {
     return out << "SetWindowPos(" << call.window << ", " << (call.insertAfter == HWND_TOPMOST ? "HWND_TOPMOST" : "other")
@@ -86,6 +93,18 @@ std::int32_t FakeServices::GetSystemMetrics(std::int32_t index) {
     if (index == SM_CXSCREEN) return screenWidth;
     if (index == SM_CYSCREEN) return screenHeight;
     return 0;
+}
+
+std::int32_t FakeServices::EnumDisplayMonitors(std::vector<MonitorInfo>& answer) {
+    calls.push_back(EnumDisplayMonitorsCall{});
+    answer = monitors;
+    return monitors.empty() ? 0 : 1;
+}
+
+std::int16_t FakeServices::GetAsyncKeyState(std::int32_t key) {
+    calls.push_back(GetAsyncKeyStateCall{key});
+    bool down = std::find(buttonsDown.begin(), buttonsDown.end(), key) != buttonsDown.end();
+    return down ? static_cast<std::int16_t>(-0x8000) : 0;
 }
 
 std::int32_t FakeServices::SetWindowPos(WindowHandle window, WindowHandle insertAfter, std::int32_t x, std::int32_t y,

@@ -49,6 +49,13 @@ struct GetSystemMetricsCall {
     std::int32_t index;
     bool operator==(const GetSystemMetricsCall&) const = default;
 };
+struct EnumDisplayMonitorsCall {
+    bool operator==(const EnumDisplayMonitorsCall&) const = default;
+};
+struct GetAsyncKeyStateCall {
+    std::int32_t key;
+    bool operator==(const GetAsyncKeyStateCall&) const = default;
+};
 struct SetWindowPosCall {
     WindowHandle window;
     WindowHandle insertAfter;
@@ -72,8 +79,8 @@ struct ExitWindowsExCall {
 
 using ServiceCall = std::variant<MyGetFreeSystemResources32Call, GlobalMemoryStatusCall, GetPrivateProfileStringACall,
                                  WritePrivateProfileStringACall, GetUserNameACall, GetCursorPosCall,
-                                 GetSystemMetricsCall, SetWindowPosCall, ReleaseCaptureCall, SendMessageACall,
-                                 ExitWindowsExCall>;
+                                 GetSystemMetricsCall, EnumDisplayMonitorsCall, GetAsyncKeyStateCall,
+                                 SetWindowPosCall, ReleaseCaptureCall, SendMessageACall, ExitWindowsExCall>;
 
 // Each call as it would be written in the program, for failure messages.
 void PrintTo(const ServiceCall& call, std::ostream* out);
@@ -84,6 +91,8 @@ std::ostream& operator<<(std::ostream& out, const WritePrivateProfileStringACall
 std::ostream& operator<<(std::ostream& out, const GetUserNameACall& call);
 std::ostream& operator<<(std::ostream& out, const GetCursorPosCall& call);
 std::ostream& operator<<(std::ostream& out, const GetSystemMetricsCall& call);
+std::ostream& operator<<(std::ostream& out, const EnumDisplayMonitorsCall& call);
+std::ostream& operator<<(std::ostream& out, const GetAsyncKeyStateCall& call);
 std::ostream& operator<<(std::ostream& out, const SetWindowPosCall& call);
 std::ostream& operator<<(std::ostream& out, const ReleaseCaptureCall& call);
 std::ostream& operator<<(std::ostream& out, const SendMessageACall& call);
@@ -104,6 +113,10 @@ public:
     Point cursor{500, 400};
     std::int32_t screenWidth = 1024;
     std::int32_t screenHeight = 768;
+    // What EnumDisplayMonitors gives; none makes it fail.
+    std::vector<MonitorInfo> monitors{{{0, 0, 1024, 768}, MONITORINFOF_PRIMARY}};
+    // The mouse buttons held down, by key (VK_LBUTTON, ...).
+    std::vector<std::int32_t> buttonsDown;
     std::int32_t exitWindowsResult = 1;
 
     std::vector<ServiceCall> calls;
@@ -130,6 +143,8 @@ public:
     std::int32_t GetUserNameA(char* buffer, std::uint32_t& size) override;
     std::int32_t GetCursorPos(Point& position) override;
     std::int32_t GetSystemMetrics(std::int32_t index) override;
+    std::int32_t EnumDisplayMonitors(std::vector<MonitorInfo>& monitors) override;
+    std::int16_t GetAsyncKeyState(std::int32_t key) override;
     std::int32_t SetWindowPos(WindowHandle window, WindowHandle insertAfter, std::int32_t x, std::int32_t y,
                               std::int32_t cx, std::int32_t cy, std::uint32_t flags) override;
     std::int32_t ReleaseCapture() override;

@@ -75,6 +75,7 @@ void FakeWindow::PopupMenu(Menu& menu) {
     std::string captions;
     for (auto& item : fakeMenu.items) captions += (captions.empty() ? "" : "|") + item->caption;
     popupCaptions.push_back(captions);
+    if (toolkit.whileMenu) toolkit.whileMenu();
     if (FakeMenuItem* chosen = fakeMenu.Find(toolkit.menuChoice); chosen && chosen->OnClick) chosen->OnClick();
 }
 
@@ -118,6 +119,7 @@ std::unique_ptr<Window> FakeToolkit::CreateWindow(const WindowStyle& style) {
 
 int FakeToolkit::MsgBox(std::string_view text, int style, std::string_view title) {
     messages.push_back({std::string(text), style, std::string(title)});
+    if (whileMessage) whileMessage();
     if (answers.empty()) return vbNo;
     int answer = answers.front();
     answers.pop_front();

@@ -120,6 +120,7 @@ public:
 
     void RaiseDblClick() { if (OnDblClick) OnDblClick(); }
     void RaiseMouseDown(const MouseEvent& event) { if (OnMouseDown) OnMouseDown(event); }
+    void RaiseDisplayChange() { if (OnDisplayChange) OnDisplayChange(); }
 
     FakeToolkit& toolkit;
     WindowStyle style;
@@ -164,15 +165,13 @@ public:
     int MsgBox(std::string_view text, int style, std::string_view title) override;
     std::string AppPath() override { return appPath; }
     bool PrevInstance() override { return prevInstance; }
-    double ScreenWidthTwips() override { return screenWidthTwips; }
-    double ScreenHeightTwips() override { return screenHeightTwips; }
+    std::vector<MonitorArea> Monitors() override { return monitors; }
     std::string Dir(const std::string& path) override;
     void End() override { ++ends; }
 
     std::string appPath = "/tmp";
     bool prevInstance = false;
-    double screenWidthTwips = 1024 * 15;
-    double screenHeightTwips = 768 * 15;
+    std::vector<MonitorArea> monitors{{0, 0, 1024 * 15, 768 * 15, true}};
     // Picture files that fail to load, by path.
     std::vector<std::string> badPictures;
     // Answers of MsgBox in turn; vbNo once they run out.
@@ -182,6 +181,10 @@ public:
     std::string menuChoice;
     // Runs while a window is shown modally, before ShowModal returns.
     std::function<void(FakeWindow&)> whileModal;
+    // Runs while a popup menu is open, before the choice is made.
+    std::function<void()> whileMenu;
+    // Runs while a message box is shown, before it is answered.
+    std::function<void()> whileMessage;
     std::vector<FakeWindow*> windows;
     int ends = 0;
 };

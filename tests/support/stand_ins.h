@@ -32,8 +32,8 @@ public:
     }
 };
 
-// A display whose pointer stays still in the middle of a 1024 x 768 screen and
-// that takes every window call.
+// A display whose pointer stays still in the middle of a 1024 x 768 screen,
+// one monitor, with no button held, and that takes every window call.
 class StillDisplay final : public DisplayServices {
 public:
     std::int32_t GetCursorPos(Point& position) override {
@@ -43,6 +43,11 @@ public:
     std::int32_t GetSystemMetrics(std::int32_t index) override {
         return index == SM_CXSCREEN ? 1024 : index == SM_CYSCREEN ? 768 : 0;
     }
+    std::int32_t EnumDisplayMonitors(std::vector<MonitorInfo>& monitors) override {
+        monitors = {{{0, 0, 1024, 768}, MONITORINFOF_PRIMARY}};
+        return 1;
+    }
+    std::int16_t GetAsyncKeyState(std::int32_t) override { return 0; }
     std::int32_t SetWindowPos(WindowHandle, WindowHandle, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
                               std::uint32_t) override {
         return 1;

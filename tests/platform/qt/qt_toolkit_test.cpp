@@ -330,6 +330,17 @@ TEST(QtMenus, TheSeparatorIsAPlainLine) {
     EXPECT_EQ(drawn, plain.grab(line).toImage());
 }
 
+TEST(QtToolkitFacts, MonitorsInTwipsOfWindowPlaces) {
+    // The offscreen platform has one screen of 800 x 800 logical pixels.
+    std::vector<MonitorArea> monitors = toolkit->Monitors();
+    ASSERT_EQ(monitors.size(), 1u);
+    EXPECT_EQ(monitors[0].left, 0);
+    EXPECT_EQ(monitors[0].top, 0);
+    EXPECT_EQ(monitors[0].width, 800 * 15);
+    EXPECT_EQ(monitors[0].height, 800 * 15);
+    EXPECT_TRUE(monitors[0].primary);
+}
+
 }  // namespace
 }  // namespace kalupa
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -91,6 +92,24 @@ TEST(Win32Windows, TheGaugeIsAPopupWindowWithoutATaskbarButton) {
     EXPECT_FALSE(style & (WS_CAPTION | WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
     EXPECT_TRUE(exStyle & WS_EX_TOOLWINDOW) << "a tool window gets no taskbar button";
     EXPECT_EQ(reinterpret_cast<HWND>(gauge.form.window().Handle()), hwnd) << "the services get the real handle";
+}
+
+TEST(Win32Windows, ADisplayChangeBringsBackAGaugeNoMonitorShows) {
+    testing::GaugeOn gauge(*toolkit);
+    HWND hwnd = static_cast<Win32Window&>(gauge.form.window()).Hwnd();
+    gauge.form.window().Move(1e9, 1e9);
+    SendMessageW(hwnd, WM_DISPLAYCHANGE, 32, MAKELPARAM(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)));
+    RECT window{};
+    GetWindowRect(hwnd, &window);
+    MONITORINFO primary{};
+    primary.cbSize = sizeof primary;
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &primary));
+    const RECT& area = primary.rcMonitor;
+    EXPECT_TRUE(window.left >= area.left && window.top >= area.top && window.right <= area.right &&
+                window.bottom <= area.bottom)
+        << window.left << "," << window.top << " on the primary monitor";
+    EXPECT_GT(window.left, (area.left + area.right) / 2) << "near its bottom-right corner";
+    EXPECT_GT(window.top, (area.top + area.bottom) / 2);
 }
 
 // Headers that claim a size and hold no pixels.
@@ -347,6 +366,18 @@ TEST(Win32ToolkitFacts, TheProgramFolderHasForwardSlashes) {
         EXPECT_EQ(FolderOfProgram(row.program), row.folder) << row.program;
     std::string own = toolkit->AppPath();
     EXPECT_EQ(own.find('\\'), std::string::npos) << own;
+}
+
+TEST(Win32ToolkitFacts, MonitorsInTwipsOfWindowPlacesWithThePrimaryAtTheOrigin) {
+    std::vector<MonitorArea> monitors = toolkit->Monitors();
+    ASSERT_FALSE(monitors.empty());
+    EXPECT_EQ(std::count_if(monitors.begin(), monitors.end(), [](const MonitorArea& m) { return m.primary; }), 1);
+    auto primary = std::find_if(monitors.begin(), monitors.end(), [](const MonitorArea& m) { return m.primary; });
+    ASSERT_NE(primary, monitors.end());
+    EXPECT_EQ(primary->left, 0);
+    EXPECT_EQ(primary->top, 0);
+    EXPECT_DOUBLE_EQ(primary->width, GetSystemMetrics(SM_CXSCREEN) * 15 / toolkit->PositionScale());
+    EXPECT_DOUBLE_EQ(primary->height, GetSystemMetrics(SM_CYSCREEN) * 15 / toolkit->PositionScale());
 }
 
 TEST(Win32Session, TheEndOfTheSessionUnloadsEveryWindow) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -121,6 +122,23 @@ TEST(WindowsDisplay, TheScreenIsTheVirtualScreen) {
     EXPECT_LT(pointer.x, display.GetSystemMetrics(SM_CXSCREEN));
     EXPECT_GE(pointer.y, 0);
     EXPECT_LT(pointer.y, display.GetSystemMetrics(SM_CYSCREEN));
+}
+
+TEST(WindowsDisplay, TheMonitorsFromTheVirtualScreensCorner) {
+    WindowsDisplay display;
+    std::vector<MonitorInfo> monitors;
+    ASSERT_NE(display.EnumDisplayMonitors(monitors), 0);
+    ASSERT_FALSE(monitors.empty());
+    int primaries = 0;
+    Rect all = monitors.front().rcMonitor;
+    for (const MonitorInfo& monitor : monitors) {
+        if (monitor.dwFlags & MONITORINFOF_PRIMARY) ++primaries;
+        all = {std::min(all.left, monitor.rcMonitor.left), std::min(all.top, monitor.rcMonitor.top),
+               std::max(all.right, monitor.rcMonitor.right), std::max(all.bottom, monitor.rcMonitor.bottom)};
+    }
+    EXPECT_EQ(primaries, 1);
+    // Together they make the virtual screen, in the pixels the pointer's position is given in.
+    EXPECT_EQ(all, (Rect{0, 0, display.GetSystemMetrics(SM_CXSCREEN), display.GetSystemMetrics(SM_CYSCREEN)}));
 }
 
 TEST(WindowsDisplay, TopmostWithoutMovingOrActivating) {

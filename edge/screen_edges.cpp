@@ -1,0 +1,25 @@
+#include "edge/screen_edges.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace kalupa {
+namespace {
+
+// 64 bits, so that the pixels beside the farthest ones still have a place.
+bool OnSomeMonitor(const std::vector<Rect>& monitors, std::int64_t x, std::int64_t y) {
+    return std::any_of(monitors.begin(), monitors.end(), [x, y](const Rect& monitor) {
+        return x >= monitor.left && x < monitor.right && y >= monitor.top && y < monitor.bottom;
+    });
+}
+
+}  // namespace
+
+bool AtScreenEdge(const std::vector<Rect>& monitors, Point pointer) {
+    const std::int64_t x = pointer.x;
+    const std::int64_t y = pointer.y;
+    return !OnSomeMonitor(monitors, x - 1, y) || !OnSomeMonitor(monitors, x + 1, y) ||
+           !OnSomeMonitor(monitors, x, y - 1) || !OnSomeMonitor(monitors, x, y + 1);
+}
+
+}  // namespace kalupa
