@@ -400,7 +400,7 @@ TEST(Win32Session, TheEndOfTheSessionUnloadsEveryWindow) {
 
 TEST(Win32Session, ACancelledEndOfTheSessionLeavesEverythingAsItWas) {
     for (LPARAM kind : {static_cast<LPARAM>(ENDSESSION_LOGOFF), static_cast<LPARAM>(0)}) {
-        Win32Toolkit ending;
+        Win32Toolkit ending(ProgramFacts{});
         auto window = ending.CreateWindow(WindowStyle{});
         int unloads = 0;
         window->OnUnload = [&] { ++unloads; };
