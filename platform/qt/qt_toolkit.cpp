@@ -1,14 +1,10 @@
 #include "platform/qt/qt_toolkit.h"
 
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
-#include <csignal>
 #include <cstdlib>
 
 #include "platform/linux/folder_file_list.h"
@@ -19,16 +15,7 @@
 namespace kalupa {
 namespace {
 
-// Signals are turned into events through a socket pair, the one thing a
-// signal handler may safely do.
-int signalSockets[2] = {-1, -1};
 QtToolkit* liveToolkit = nullptr;
-
-void OnSessionSignal(int) {
-    char byte = 1;
-    ssize_t written = ::write(signalSockets[0], &byte, 1);
-    (void)written;
-}
 
 // Qt ends the process with exit() when the display connection breaks; the
 // windows are unloaded on the way out so that the position is kept.
@@ -111,24 +98,16 @@ QtToolkit::~QtToolkit() {
 }
 
 void QtToolkit::InstallSessionEndHandlers() {
-    if (signalSockets[0] < 0 && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalSockets) == 0) {
-        signalNotifier_ = std::make_unique<QSocketNotifier>(signalSockets[1], QSocketNotifier::Read);
-        QObject::connect(signalNotifier_.get(), &QSocketNotifier::activated, [this] {
-            char byte;
-            ssize_t received = ::read(signalSockets[1], &byte, 1);
-            (void)received;
-            UnloadAll();
-            End();
-        });
-        struct sigaction action {};
-        action.sa_handler = OnSessionSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        for (int signal : {SIGTERM, SIGHUP, SIGINT}) sigaction(signal, &action, nullptr);
-        // A tick may write to a display server that has just gone; the write
-        // fails then, instead of ending the program before its windows are
-        // unloaded and the position is saved.
-        std::signal(SIGPIPE, SIG_IGN);
+    if (!sessionSignals_) {
+        sessionSignals_ = std::make_unique<SessionSignals>();
+        if (sessionSignals_->Descriptor() >= 0) {
+            signalNotifier_ = std::make_unique<QSocketNotifier>(sessionSignals_->Descriptor(), QSocketNotifier::Read);
+            QObject::connect(signalNotifier_.get(), &QSocketNotifier::activated, [this] {
+                sessionSignals_->Take();
+                UnloadAll();
+                End();
+            });
+        }
     }
     // The session manager asks for a save at every checkpoint and before it
     // ends the session, which may yet be cancelled: the windows keep what

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/linux/instance_lock.h"
+#include "platform/linux/session_signals.h"
 #include "platform/qt/handler_lock.h"
 #include "platform/window_toolkit.h"
 
@@ -74,6 +75,7 @@ private:
     std::unique_ptr<QApplication> application_;
     std::vector<QtWindow*> windows_;
     std::unique_ptr<InstanceLock> lock_;
+    std::unique_ptr<SessionSignals> sessionSignals_;
     std::unique_ptr<QSocketNotifier> signalNotifier_;
     bool ended_ = false;
     xcb_connection_t* frameConnection_ = nullptr;
