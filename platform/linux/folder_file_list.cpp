@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "platform/patterns/name_patterns.h"
+#include "platform/file_list/name_patterns.h"
 
 namespace kalupa {
 

@@ -16,7 +16,7 @@
 #include <cstring>
 
 #include "platform/linux/folder_file_list.h"
-#include "platform/patterns/matching_file_list.h"
+#include "platform/file_list/matching_file_list.h"
 #include "platform/qt/clock_timer.h"
 #include "platform/qt/qt_controls.h"
 #include "platform/qt/qt_toolkit.h"

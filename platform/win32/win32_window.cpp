@@ -6,10 +6,10 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/patterns/matching_file_list.h"
+#include "platform/file_list/matching_file_list.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/picture_file.h"
-#include "platform/win32/win32_file_list.h"
+#include "platform/windows/folder_file_list.h"
 #include "platform/win32/win32_toolkit.h"
 #include "platform/windows/utf16_text.h"
 

@@ -20,7 +20,7 @@ PREFIX = os.path.join(SOURCE, "build", "wine-scripts-test")
 # The two tests that fail where Wine has no character set for such names, by
 # the program that holds them.
 CASES = (("platform_profile_tests", "RewriteSmallFileOnWindows.MakesAMissingFileInAFolderOfAnyName"),
-         ("platform_win32_tests", "Win32FileLists.OrdinaryMatchingFilesSortedIgnoringCaseByTheirLongNames"))
+         ("platform_windows_tests", "WindowsFolderListing.OrdinaryMatchingFilesSortedIgnoringCaseByTheirLongNames"))
 SCRIPT = """set -euo pipefail
 source scripts/lib/common.sh
 source scripts/lib/windows.sh

@@ -17,7 +17,7 @@ import sys
 PROGRAM = ("common", "gauge", "sampling", "settings", "edge", "about")
 LINUX = ("platform/linux", "platform/x11", "platform/login", "platform/qt", "platform/compositor")
 WINDOWS = ("platform/windows", "platform/win32")
-SHARED = ("platform/patterns", "platform/profile")
+SHARED = ("platform/file_list", "platform/profile")
 
 # The C++ standard library, with the C headers it takes over.
 STANDARD = set("""

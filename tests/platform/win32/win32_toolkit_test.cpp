@@ -14,7 +14,6 @@
 #include "gauge/form1.h"
 #include "platform/win32/picture_file.h"
 #include "platform/win32/win32_controls.h"
-#include "platform/win32/win32_file_list.h"
 #include "platform/win32/win32_window.h"
 #include "platform/windows/utf16_text.h"
 #include "tests/support/fake_services.h"
@@ -341,18 +340,6 @@ TEST(Win32Timers, AHiddenWindowKeepsTicking) {
     window->Hide();
     RunUntil([&] { return ticks >= 5; });
     EXPECT_GE(ticks, 5);
-}
-
-TEST(Win32FileLists, OrdinaryMatchingFilesSortedIgnoringCaseByTheirLongNames) {
-    testing::TemporaryFolder folder;
-    for (const char* name : {"b.JPG", "A.bmp", "c.gif", "notes.txt", "a2.Bmp", "gif", "photo.jpeg", "Z.GIF"})
-        std::ofstream(folder.File(name)) << "x";
-    std::filesystem::create_directory(folder.File("dir.bmp"));
-    std::wstring japanese = Utf16FromUtf8(folder.File("夕焼け.jpg"));
-    CloseHandle(CreateFileW(japanese.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-    EXPECT_EQ(ListMatchingFiles(folder.Path(), "*.bmp;*.jpg;*.gif"),
-              (std::vector<std::string>{"A.bmp", "a2.Bmp", "b.JPG", "c.gif", "Z.GIF", "夕焼け.jpg"}));
-    EXPECT_TRUE(ListMatchingFiles(folder.File("missing"), "*.bmp").empty());
 }
 
 TEST(Win32ToolkitFacts, TheProgramFolderHasForwardSlashes) {

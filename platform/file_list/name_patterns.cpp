@@ -1,4 +1,4 @@
-#include "platform/patterns/name_patterns.h"
+#include "platform/file_list/name_patterns.h"
 
 #include <algorithm>
 

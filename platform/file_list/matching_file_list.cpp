@@ -1,4 +1,4 @@
-#include "platform/patterns/matching_file_list.h"
+#include "platform/file_list/matching_file_list.h"
 
 namespace kalupa {
 

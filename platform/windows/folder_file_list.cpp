@@ -1,6 +1,6 @@
-#include "platform/win32/win32_file_list.h"
+#include "platform/windows/folder_file_list.h"
 
-#include "platform/patterns/name_patterns.h"
+#include "platform/file_list/name_patterns.h"
 #include "platform/windows/utf16_text.h"
 #include "platform/windows/windows_headers.h"
 

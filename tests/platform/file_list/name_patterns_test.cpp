@@ -1,11 +1,11 @@
-#include "platform/patterns/name_patterns.h"
+#include "platform/file_list/name_patterns.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/patterns/matching_file_list.h"
+#include "platform/file_list/matching_file_list.h"
 
 namespace kalupa {
 namespace {
