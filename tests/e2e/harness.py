@@ -589,6 +589,17 @@ def setting(folder, key, section="Kalupa"):
     return sections.get(section, {}).get(key)
 
 
+def xrandr_query(environment):
+    """What xrandr --query prints, and the names of the connected outputs
+    (Xvfb has one)."""
+    query = subprocess.run(["xrandr", "--query"], env=environment, capture_output=True, text=True,
+                           timeout=DEFAULT_TIMEOUT, check=True)
+    outputs = re.findall(r"^(\S+) connected", query.stdout, re.MULTILINE)
+    if not outputs:
+        raise HarnessError("xrandr lists no connected output:\n" + query.stdout)
+    return query.stdout, outputs
+
+
 def set_monitors(display, monitors):
     """Divides the X screen into RandR monitors, each (name, x, y, width,
     height, primary): the way to give Xvfb several heads side by side (its
@@ -596,11 +607,7 @@ def set_monitors(display, monitors):
     screen's one output, so no monitor of the whole screen is left beside
     them."""
     environment = tool_environment(display)
-    query = subprocess.run(["xrandr", "--query"], env=environment, capture_output=True, text=True,
-                           timeout=DEFAULT_TIMEOUT, check=True)
-    outputs = re.findall(r"^(\S+) connected", query.stdout, re.MULTILINE)
-    if not outputs:
-        raise HarnessError("xrandr lists no connected output:\n" + query.stdout)
+    _, outputs = xrandr_query(environment)
     for index, (name, left, top, width, height, primary) in enumerate(monitors):
         # width/millimetres x height/millimetres + x + y, at 96 dots per inch.
         geometry = "%d/%dx%d/%d+%d+%d" % (width, width * 254 // 960, height, height * 254 // 960, left, top)
@@ -620,13 +627,9 @@ def set_resolution(display, width, height):
     Xvfb started with: a mode of that size for the screen's one output, and
     the screen made that size with it."""
     environment = tool_environment(display)
-    query = subprocess.run(["xrandr", "--query"], env=environment, capture_output=True, text=True,
-                           timeout=DEFAULT_TIMEOUT, check=True)
-    outputs = re.findall(r"^(\S+) connected", query.stdout, re.MULTILINE)
-    if not outputs:
-        raise HarnessError("xrandr lists no connected output:\n" + query.stdout)
+    listing, outputs = xrandr_query(environment)
     mode = "%dx%d" % (width, height)
-    if not re.search(r"^\s+%s\s" % re.escape(mode), query.stdout, re.MULTILINE):
+    if not re.search(r"^\s+%s\s" % re.escape(mode), listing, re.MULTILINE):
         # A mode line: name, clock, then the horizontal and vertical timings,
         # of which Xvfb only uses the visible size.
         for command in (["--newmode", mode, "0", str(width), "0", "0", "0", str(height), "0", "0", "0"],

@@ -30,7 +30,26 @@ def client(name):
 class CompositorTest:
     """The gauge on a compositor; a subclass starts the compositor
     (self.compositor, with move and click) and the fullscreen window
-    (self.window) in setUpClass."""
+    (self.window) with start_compositor in setUpClass."""
+
+    @classmethod
+    def start_compositor(cls, make):
+        """Starts the compositor that make(sandbox) gives, in a sandbox of the
+        class's own, with the fullscreen native window on it and the pointer's
+        driver; all of it goes when the class's tests have run."""
+        cls.sandbox = compositors.Sandbox()
+        try:
+            cls.compositor = make(cls.sandbox)
+            cls.window = compositors.FullscreenWindow(cls.sandbox, client("kalupa_fullscreen_window"),
+                                                      cls.compositor.wayland_display)
+            cls.compositor.start_pointer(cls.window)
+        except BaseException:
+            cls.sandbox.stop()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.sandbox.stop()
 
     def setUp(self):
         script = os.path.join(os.path.dirname(harness.options.binary), "kalupa-pointer.js")
@@ -129,19 +148,7 @@ class CompositorEdges(CompositorTest):
 class KWinEdges(CompositorEdges, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.sandbox = compositors.Sandbox()
-        try:
-            cls.compositor = compositors.KWin(cls.sandbox, client("kalupa_fake_pointer"))
-            cls.window = compositors.FullscreenWindow(cls.sandbox, client("kalupa_fullscreen_window"),
-                                                      cls.compositor.wayland_display)
-            cls.compositor.start_pointer(cls.window)
-        except BaseException:
-            cls.sandbox.stop()
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.sandbox.stop()
+        cls.start_compositor(lambda sandbox: compositors.KWin(sandbox, client("kalupa_fake_pointer")))
 
     def wait_for_script(self, loaded):
         harness.wait_until(lambda: self.compositor.script_loaded("kalupa-pointer") == loaded, timeout=5,
@@ -172,21 +179,12 @@ class GnomeShellTest(CompositorTest):
 
     @classmethod
     def setUpClass(cls):
-        cls.sandbox = compositors.Sandbox()
-        try:
-            cls.compositor = compositors.GnomeShell(cls.sandbox, EXTENSION, enabled=cls.enabled)
+        def shell(sandbox):
+            compositor = compositors.GnomeShell(sandbox, EXTENSION, enabled=cls.enabled)
             # The X tools the harness runs need the XWayland's authority file.
-            os.environ["XAUTHORITY"] = cls.compositor.xauthority
-            cls.window = compositors.FullscreenWindow(cls.sandbox, client("kalupa_fullscreen_window"),
-                                                      cls.compositor.wayland_display)
-            cls.compositor.start_pointer(cls.window)
-        except BaseException:
-            cls.sandbox.stop()
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.sandbox.stop()
+            os.environ["XAUTHORITY"] = compositor.xauthority
+            return compositor
+        cls.start_compositor(shell)
 
     def gauge_environment(self):
         return dict(super().gauge_environment(), XAUTHORITY=self.compositor.xauthority)
