@@ -324,17 +324,27 @@ class GnomeShell:
                                        % (self.process.returncode, log_tail(self.log)))
         if self.sandbox.bus_owner("org.gnome.Shell") is None:
             return None
-        for children in glob.glob("/proc/%d/task/*/children" % self.process.pid):
-            with open(children, encoding="ascii") as source:
-                for child in source.read().split():
-                    try:
-                        with open("/proc/%s/cmdline" % child, "rb") as command:
-                            arguments = command.read().decode(errors="replace").split("\0")
-                    except FileNotFoundError:
-                        continue
-                    if os.path.basename(arguments[0]) == "Xwayland" and "-auth" in arguments:
-                        return arguments[1], arguments[arguments.index("-auth") + 1]
+        for child in self._children():
+            try:
+                with open("/proc/%s/cmdline" % child, "rb") as command:
+                    arguments = command.read().decode(errors="replace").split("\0")
+            except FileNotFoundError:
+                continue
+            if os.path.basename(arguments[0]) == "Xwayland" and "-auth" in arguments:
+                return arguments[1], arguments[arguments.index("-auth") + 1]
         return None
+
+    def _children(self):
+        """The process ids of the shell's children, by each of its threads.
+        A thread may end between the listing and the reading; it has none."""
+        children = []
+        for listing in glob.glob("/proc/%d/task/*/children" % self.process.pid):
+            try:
+                with open(listing, encoding="ascii") as source:
+                    children += source.read().split()
+            except (FileNotFoundError, ProcessLookupError):
+                continue
+        return children
 
     def start_pointer(self, window):
         """Drives the pointer through a RemoteDesktop session of the shell's,
