@@ -92,32 +92,25 @@ void QtLabel::SetForeColor(Color color) {
 
 bool QtLabel::DrawQuickly(QImage& frame, bool mayPaint, QRect* drawn) {
     if (!quick_ || !style_.transparent) return false;
-    const qreal ratio = frame.devicePixelRatio();
     const QRect box = ToQRect(style_.box);
-    const QRect device = QRect(box.topLeft() * static_cast<int>(ratio), box.size() * static_cast<int>(ratio))
-                             .intersected(frame.rect());
-    if (ratio != std::floor(ratio) || device.isEmpty()) return false;
-    if (!plateValid_ || plate_.size() != device.size()) {
+    const QRect device = GlyphText::DeviceBox(box, frame.devicePixelRatio()) & frame.rect();
+    if (device.isEmpty()) return false;
+    if (!plateValid_ || glyphText_.PlateRect() != device) {
         if (!mayPaint) return false;
-        window_.PaintWithout(*this, plate_);
-        plate_ = plate_.copy(device);
+        QImage picture;
+        window_.PaintWithout(*this, picture);
+        glyphText_.SetPlate(picture.copy(device), device);
         plateValid_ = true;
         quickShown_ = false;
     }
-    if (!glyphText_.Lay(frame, box, style_.alignment == Alignment::Right, caption_, mayPaint)) return false;
-    // Where the box still shows the last quick drawing in the same colour,
-    // only the glyphs that changed are drawn again.
-    const QRect changed = quickShown_ && shownColor_ == foreColor_ ? glyphText_.Changed() & device : device;
-    const qsizetype stride = frame.bytesPerLine();
-    uchar* const pixels = frame.bits();
-    for (int y = changed.top(); y <= changed.bottom(); ++y) {
-        std::memcpy(pixels + y * stride + changed.left() * 4,
-                    plate_.constScanLine(y - device.top()) + (changed.left() - device.left()) * 4,
-                    static_cast<std::size_t>(changed.width()) * 4);
-    }
-    glyphText_.DrawLaid(frame, ToQColor(foreColor_).rgb(), changed);
+    if (!glyphText_.Lay(frame, box, style_.alignment == Alignment::Right, caption_, ToQColor(foreColor_).rgb(),
+                        mayPaint))
+        return false;
+    // Where the box still shows the last quick drawing, only the columns
+    // that changed are drawn again.
+    const QRect changed = quickShown_ ? glyphText_.Changed() : device;
+    glyphText_.DrawLaid(frame, changed);
     quickShown_ = true;
-    shownColor_ = foreColor_;
     if (drawn) *drawn = changed;
     return true;
 }
@@ -450,8 +443,7 @@ void QtWindow::RenderFrame() {
             // The first quick drawing of each text is held against the
             // painter's; where they differ (another font rendering, blending
             // with gamma) the painter draws that text from then on.
-            const qreal ratio = image.devicePixelRatio();
-            const QRect device(box.topLeft() * static_cast<int>(ratio), box.size() * static_cast<int>(ratio));
+            const QRect device = GlyphText::DeviceBox(box, image.devicePixelRatio()) & image.rect();
             const QImage quick = image.copy(device);
             frame_.Invalidate(box);
             frame_.RenderChanges();
@@ -474,9 +466,7 @@ void QtWindow::PresentTick() {
         return;
     }
     QImage& image = frame_.Image();
-    const qreal ratio = image.devicePixelRatio();
-    const bool direct =
-        visible_ && PaintsDirectly() && !image.isNull() && image.size() == deviceSize_ && ratio == std::floor(ratio);
+    const bool direct = visible_ && PaintsDirectly() && !image.isNull() && image.size() == deviceSize_;
     const QRegion& painterWork = frame_.Invalid();
     QRegion left = painterWork;
     for (auto changed = changedTexts_.begin(); changed != changedTexts_.end();) {
