@@ -2,8 +2,6 @@
 
 #include <QGlyphRun>
 #include <QPainter>
-#include <QRegion>
-#include <QTransform>
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -48,7 +46,10 @@ GlyphText::GlyphText(const QFont& font)
     : font_(font), rawFont_(QRawFont::fromFont(font)), validFont_(rawFont_.isValid()) {}
 
 QRect GlyphText::DeviceBox(const QRect& box, qreal ratio) {
-    return QTransform::fromScale(ratio, ratio).map(QRegion(box)).boundingRect();
+    // Each edge goes to the nearest device pixel edge, as Qt maps a clip
+    // region: the box's far edges, not its size, are scaled.
+    return QRect(QPoint(qRound(box.left() * ratio), qRound(box.top() * ratio)),
+                 QPoint(qRound((box.right() + 1) * ratio) - 1, qRound((box.bottom() + 1) * ratio) - 1));
 }
 
 void GlyphText::SetPlate(const QImage& plate, const QRect& rect) {
@@ -66,6 +67,7 @@ void GlyphText::ForgetColumns() {
     columnPixels_.clear();
     // No key has a column left of every box, so none matches these.
     std::fill(laidKeys_.begin(), laidKeys_.end(), ColumnKey{-1});
+    keysComplete_ = false;
     laidValid_ = false;
     shownValid_ = false;
 }
@@ -144,6 +146,7 @@ bool GlyphText::Lay(const QImage& frame, const QRect& box, bool alignRight, std:
     if (ratio != extentRatio_ || box != extentBox_) {
         if (!mayRender) return false;
         extents_.clear();
+        placed_ = {};
         ForgetColumns();
         extentRatio_ = ratio;
         extentBox_ = box;
@@ -163,13 +166,39 @@ bool GlyphText::Lay(const QImage& frame, const QRect& box, bool alignRight, std:
     const int width = plateRect_.width();
     std::array<const Extent*, kLongest> extents;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        extents[i] = ExtentFor(frame, box, glyphs[i].index, penX, scale, mayRender);
-        if (!extents[i]) return false;
+        // A text that changes in its last digits finds the others' extents
+        // where they were last time, without a search.
+        const ExtentKey key{glyphs[i].index, penX, scale};
+        if (!placed_[i].extent || placed_[i].key != key) {
+            const Extent* extent = ExtentFor(frame, box, glyphs[i].index, penX, scale, mayRender);
+            if (!extent) return false;
+            placed_[i] = {key, extent};
+        }
+        extents[i] = placed_[i].extent;
         laidIndexes_[i] = glyphs[i].index;
         laidPlaces_[i] = penX;
         penX += glyphs[i].advance;
     }
     laidCount_ = text.size();
+    // Only the columns of glyphs that came, went or moved since the last
+    // laying can show other glyphs now; the rest keep what they were laid with.
+    int dirtyFirst = left;
+    int dirtyLast = left + width - 1;
+    if (keysComplete_ && color == keysColor_) {
+        dirtyFirst = left + width;
+        dirtyLast = left - 1;
+        for (std::size_t i = 0; i < std::max(laidCount_, keysCount_); ++i) {
+            const Extent* now = i < laidCount_ ? extents[i] : nullptr;
+            const Extent* before = i < keysCount_ ? keysExtents_[i] : nullptr;
+            if (now == before) continue;
+            for (const Extent* extent : {now, before}) {
+                if (!extent || extent->first > extent->last) continue;
+                dirtyFirst = std::min(dirtyFirst, std::max(extent->first, left));
+                dirtyLast = std::max(dirtyLast, std::min(extent->last, left + width - 1));
+            }
+        }
+    }
+    keysComplete_ = false;
     // Glyphs are laid left to right: where their ink starts in that order
     // too, the search for a column's glyphs ends at the first that starts
     // right of it.
@@ -177,7 +206,7 @@ bool GlyphText::Lay(const QImage& frame, const QRect& box, bool alignRight, std:
     for (std::size_t i = 1; i < laidCount_; ++i) inOrder = inOrder && extents[i - 1]->first <= extents[i]->first;
     bool missing = false;
     std::size_t glyph = 0;
-    for (int x = 0; x < width; ++x) {
+    for (int x = dirtyFirst - left; x <= dirtyLast - left; ++x) {
         ColumnKey key{left + x};
         int depth = 0;
         // Those wholly left of this column are done with.
@@ -208,6 +237,10 @@ bool GlyphText::Lay(const QImage& frame, const QRect& box, bool alignRight, std:
         if (!mayRender) return false;
         RenderColumns(frame, box, scale, color);
     }
+    keysComplete_ = true;
+    keysColor_ = color;
+    keysExtents_ = extents;
+    keysCount_ = laidCount_;
     laidValid_ = true;
     return true;
 }

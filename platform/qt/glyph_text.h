@@ -103,6 +103,12 @@ private:
     // By character, from the space on; index 0 where there is none yet.
     std::array<Glyph, 96> glyphs_{};
     std::map<ExtentKey, Extent> extents_;
+    // The extent each character place used last time.
+    struct Placed {
+        ExtentKey key;
+        const Extent* extent = nullptr;
+    };
+    std::array<Placed, kLongest> placed_{};
     // The extents are for this box at this scale.
     qreal extentRatio_ = 0;
     QRect extentBox_;
@@ -117,6 +123,12 @@ private:
     std::array<qreal, kLongest> laidPlaces_{};
     std::size_t laidCount_ = 0;
     std::vector<ColumnKey> laidKeys_;
+    // The glyphs and colour the keys were last laid for, all of them when
+    // keysComplete_.
+    std::array<const Extent*, kLongest> keysExtents_{};
+    std::size_t keysCount_ = 0;
+    QRgb keysColor_ = 0;
+    bool keysComplete_ = false;
     std::vector<std::uint32_t> laid_;
     std::vector<std::uint32_t> shown_;
     bool laidValid_ = false;
