@@ -12,7 +12,9 @@
 #             real one, so the memory text changes at every tick; all of them
 #             run inside it;
 #   subpixel  busy, with subpixel smoothing in the X server's resources
-#             (Xft.rgba: rgb, Xft.antialias: true), as many desktops set it;
+#             (Xft.rgba: rgb, Xft.antialias: true) as GNOME's and Xfce's
+#             settings daemons leave them, and the gauge told it runs on such
+#             a desktop (Qt reads those resources only there);
 #   scaled    busy, with the gauge at a fractional scale (QT_SCALE_FACTOR=1.5).
 #
 # Each state is measured over several windows, each with every process started
@@ -117,8 +119,9 @@ measureState() {
   if [ "$state" = subpixel ]; then
     printf 'Xft.rgba: rgb\nXft.antialias: true\n' | DISPLAY="$KALUPA_XVFB_DISPLAY" xrdb -merge
   fi
-  local -a scale=()
-  if [ "$state" = scaled ]; then scale=(QT_SCALE_FACTOR=1.5); fi
+  local -a desktop=()
+  if [ "$state" = subpixel ]; then desktop=(XDG_CURRENT_DESKTOP=GNOME); fi
+  if [ "$state" = scaled ]; then desktop=(QT_SCALE_FACTOR=1.5); fi
 
   # Every process gets the same clean environment: the benchmark's display, a
   # throw-away home, and no way to reach the real session's buses.
@@ -135,7 +138,7 @@ measureState() {
   # Each runs in a subshell that execs it, so the process id is its own.
   local names=(gauge bare conky calls files)
   startMeasured() {
-    (runClean "$program" "${scale[@]}" "./$(basename "$gauge")") >"$work/gauge.log" 2>&1 &
+    (runClean "$program" "${desktop[@]}" "./$(basename "$gauge")") >"$work/gauge.log" 2>&1 &
     pids+=($!)
     (runClean "$work" "$work/bare_loop") >"$work/bare.log" 2>&1 &
     pids+=($!)

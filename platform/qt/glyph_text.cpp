@@ -31,6 +31,27 @@ constexpr std::array<bool, 128> kValueCharacters = [] {
 // a column. Past it, they are drawn anew.
 constexpr std::size_t kMostColumnPixels = 1 << 16;
 
+// x × a / 255 on each byte of a pixel, rounded as Qt's painter rounds it.
+inline quint32 ByteMultiply(quint32 x, quint32 a) {
+    quint32 t = (x & 0xff00ff) * a;
+    t = (t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8;
+    t &= 0xff00ff;
+    x = ((x >> 8) & 0xff00ff) * a;
+    x = (x + ((x >> 8) & 0xff00ff) + 0x800080);
+    x &= 0xff00ff00;
+    return x | t;
+}
+
+// An opaque colour laid over a pixel at a grey glyph's coverage of it.
+inline void Blend(quint32& pixel, quint32 color, quint32 coverage) {
+    if (coverage == 255) {
+        pixel = color;
+        return;
+    }
+    const quint32 ink = ByteMultiply(color, coverage);
+    pixel = ink + ByteMultiply(pixel, qAlpha(~ink));
+}
+
 // A column laid whose pixels are not drawn yet.
 constexpr std::uint32_t kMissingColumn = 0xFFFFFFFE;
 
@@ -38,12 +59,12 @@ constexpr std::uint32_t kMissingColumn = 0xFFFFFFFE;
 
 std::size_t GlyphText::ColumnHash::operator()(const ColumnKey& key) const {
     std::size_t hash = std::hash<int>{}(key.x) * 31 + key.color;
-    for (const Extent* glyph : key.glyphs) hash = hash * 1000003 ^ std::hash<const Extent*>{}(glyph);
+    for (const Stamp* glyph : key.glyphs) hash = hash * 1000003 ^ std::hash<const Stamp*>{}(glyph);
     return hash;
 }
 
-GlyphText::GlyphText(const QFont& font)
-    : font_(font), rawFont_(QRawFont::fromFont(font)), validFont_(rawFont_.isValid()) {}
+GlyphText::GlyphText(const QFont& font, GreyColumns greyColumns)
+    : font_(font), greyColumns_(greyColumns), rawFont_(QRawFont::fromFont(font)), validFont_(rawFont_.isValid()) {}
 
 QRect GlyphText::DeviceBox(const QRect& box, qreal ratio) {
     // Each edge goes to the nearest device pixel edge, as Qt maps a clip
@@ -58,7 +79,7 @@ void GlyphText::SetPlate(const QImage& plate, const QRect& rect) {
     const auto width = static_cast<std::size_t>(std::max(0, rect.width()));
     laidKeys_.resize(width);
     laid_.assign(width, kPlateColumn);
-    shown_.assign(width, kPlateColumn);
+    shownKeys_.assign(width, ColumnKey{});
     ForgetColumns();
 }
 
@@ -96,14 +117,13 @@ QImage& GlyphText::Scratch(const QImage& frame) {
     return scratch_;
 }
 
-const GlyphText::Extent* GlyphText::ExtentFor(const QImage& frame, const QRect& box, quint32 index, qreal penX,
+const GlyphText::Stamp* GlyphText::StampFor(const QImage& frame, const QRect& box, quint32 index, qreal penX,
                                               qreal scale, bool mayRender) {
-    auto found = extents_.find({index, penX, scale});
-    if (found != extents_.end()) return &found->second;
+    auto found = stamps_.find({index, penX, scale});
+    if (found != stamps_.end()) return &found->second;
     if (!mayRender) return nullptr;
-    // Qt draws the one glyph white on black at the same place and scale; the
-    // columns where anything is lit are the glyph's, coloured fringes of
-    // subpixel smoothing included.
+    // Qt draws the one glyph white on black at the same place and scale; each
+    // pixel's red is the glyph's coverage of it.
     QImage& scratch = Scratch(frame);
     scratch.fill(Qt::black);
     {
@@ -118,16 +138,23 @@ const GlyphText::Extent* GlyphText::ExtentFor(const QImage& frame, const QRect& 
         run.setPositions({QPointF(penX, 0)});
         painter.drawGlyphRun(QPointF(0, rawFont_.ascent()), run);
     }
-    Extent extent{plateRect_.right() + 1, plateRect_.left() - 1};
+    Stamp stamp;
     for (int y = plateRect_.top(); y <= plateRect_.bottom(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
-        for (int x = plateRect_.left(); x <= plateRect_.right(); ++x) {
-            if ((row[x] & 0xFFFFFF) == 0) continue;
-            extent.first = std::min(extent.first, x);
-            extent.last = std::max(extent.last, x);
+        for (int x = plateRect_.left(); x <= plateRect_.right(); ++x)
+            if (row[x] & 0xFFFFFF) stamp.rect |= QRect(x, y, 1, 1);
+    }
+    stamp.first = stamp.rect.isEmpty() ? plateRect_.right() + 1 : stamp.rect.left();
+    stamp.last = stamp.rect.isEmpty() ? plateRect_.left() - 1 : stamp.rect.right();
+    for (int y = stamp.rect.top(); y <= stamp.rect.bottom(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
+        for (int x = stamp.rect.left(); x <= stamp.rect.right(); ++x) {
+            stamp.coverage.push_back(static_cast<std::uint8_t>(qRed(row[x])));
+            // Coloured fringes are subpixel text, which blends per channel.
+            if (qRed(row[x]) != qGreen(row[x]) || qGreen(row[x]) != qBlue(row[x])) stamp.gray = false;
         }
     }
-    return &extents_.emplace(ExtentKey{index, penX, scale}, extent).first->second;
+    return &stamps_.emplace(StampKey{index, penX, scale}, std::move(stamp)).first->second;
 }
 
 bool GlyphText::Lay(const QImage& frame, const QRect& box, bool alignRight, std::string_view text, QRgb color,
@@ -143,13 +170,13 @@ bool GlyphText::Lay(const QImage& frame, const QRect& box, bool alignRight, std:
         if (!GlyphFor(text[i], glyphs[i], mayRender)) return false;
         naturalWidth += glyphs[i].advance;
     }
-    if (ratio != extentRatio_ || box != extentBox_) {
+    if (ratio != stampRatio_ || box != stampBox_) {
         if (!mayRender) return false;
-        extents_.clear();
+        stamps_.clear();
         placed_ = {};
         ForgetColumns();
-        extentRatio_ = ratio;
-        extentBox_ = box;
+        stampRatio_ = ratio;
+        stampBox_ = box;
     }
     // The painter's placement: at the top, from the right or the left edge;
     // a text wider than the box is laid out at its own width from the box's
@@ -164,17 +191,17 @@ bool GlyphText::Lay(const QImage& frame, const QRect& box, bool alignRight, std:
     // Each column of the plate gets the glyphs that reach into it, in order.
     const int left = plateRect_.left();
     const int width = plateRect_.width();
-    std::array<const Extent*, kLongest> extents;
+    std::array<const Stamp*, kLongest> stamps;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        // A text that changes in its last digits finds the others' extents
+        // A text that changes in its last digits finds the others' stamps
         // where they were last time, without a search.
-        const ExtentKey key{glyphs[i].index, penX, scale};
-        if (!placed_[i].extent || placed_[i].key != key) {
-            const Extent* extent = ExtentFor(frame, box, glyphs[i].index, penX, scale, mayRender);
-            if (!extent) return false;
-            placed_[i] = {key, extent};
+        const StampKey key{glyphs[i].index, penX, scale};
+        if (!placed_[i].stamp || placed_[i].key != key) {
+            const Stamp* stamp = StampFor(frame, box, glyphs[i].index, penX, scale, mayRender);
+            if (!stamp) return false;
+            placed_[i] = {key, stamp};
         }
-        extents[i] = placed_[i].extent;
+        stamps[i] = placed_[i].stamp;
         laidIndexes_[i] = glyphs[i].index;
         laidPlaces_[i] = penX;
         penX += glyphs[i].advance;
@@ -188,13 +215,13 @@ bool GlyphText::Lay(const QImage& frame, const QRect& box, bool alignRight, std:
         dirtyFirst = left + width;
         dirtyLast = left - 1;
         for (std::size_t i = 0; i < std::max(laidCount_, keysCount_); ++i) {
-            const Extent* now = i < laidCount_ ? extents[i] : nullptr;
-            const Extent* before = i < keysCount_ ? keysExtents_[i] : nullptr;
+            const Stamp* now = i < laidCount_ ? stamps[i] : nullptr;
+            const Stamp* before = i < keysCount_ ? keysStamps_[i] : nullptr;
             if (now == before) continue;
-            for (const Extent* extent : {now, before}) {
-                if (!extent || extent->first > extent->last) continue;
-                dirtyFirst = std::min(dirtyFirst, std::max(extent->first, left));
-                dirtyLast = std::max(dirtyLast, std::min(extent->last, left + width - 1));
+            for (const Stamp* stamp : {now, before}) {
+                if (!stamp || stamp->first > stamp->last) continue;
+                dirtyFirst = std::min(dirtyFirst, std::max(stamp->first, left));
+                dirtyLast = std::max(dirtyLast, std::min(stamp->last, left + width - 1));
             }
         }
     }
@@ -203,23 +230,23 @@ bool GlyphText::Lay(const QImage& frame, const QRect& box, bool alignRight, std:
     // too, the search for a column's glyphs ends at the first that starts
     // right of it.
     bool inOrder = true;
-    for (std::size_t i = 1; i < laidCount_; ++i) inOrder = inOrder && extents[i - 1]->first <= extents[i]->first;
+    for (std::size_t i = 1; i < laidCount_; ++i) inOrder = inOrder && stamps[i - 1]->first <= stamps[i]->first;
     bool missing = false;
     std::size_t glyph = 0;
     for (int x = dirtyFirst - left; x <= dirtyLast - left; ++x) {
         ColumnKey key{left + x};
         int depth = 0;
         // Those wholly left of this column are done with.
-        while (glyph < laidCount_ && extents[glyph]->last < left + x) ++glyph;
+        while (glyph < laidCount_ && stamps[glyph]->last < left + x) ++glyph;
         for (std::size_t i = glyph; i < laidCount_; ++i) {
-            const Extent& extent = *extents[i];
-            if (extent.first > left + x) {
+            const Stamp& stamp = *stamps[i];
+            if (stamp.first > left + x) {
                 if (inOrder) break;
                 continue;
             }
-            if (extent.last < left + x) continue;
+            if (stamp.last < left + x) continue;
             if (depth == kDeepest) return false;
-            key.glyphs[depth++] = &extent;
+            key.glyphs[depth++] = &stamp;
         }
         if (depth == 0) {
             laidKeys_[x] = key;
@@ -229,6 +256,11 @@ bool GlyphText::Lay(const QImage& frame, const QRect& box, bool alignRight, std:
         key.color = color;
         if (key == laidKeys_[x] && laid_[x] != kMissingColumn) continue;
         laidKeys_[x] = key;
+        if (greyColumns_ == GreyColumns::Blended &&
+            std::all_of(key.glyphs.begin(), key.glyphs.begin() + depth, [](const Stamp* stamp) { return stamp->gray; })) {
+            laid_[x] = kBlendColumn;
+            continue;
+        }
         const auto found = columns_.find(key);
         laid_[x] = found == columns_.end() ? kMissingColumn : found->second;
         missing = missing || found == columns_.end();
@@ -239,7 +271,7 @@ bool GlyphText::Lay(const QImage& frame, const QRect& box, bool alignRight, std:
     }
     keysComplete_ = true;
     keysColor_ = color;
-    keysExtents_ = extents;
+    keysStamps_ = stamps;
     keysCount_ = laidCount_;
     laidValid_ = true;
     return true;
@@ -288,12 +320,13 @@ void GlyphText::RenderColumns(const QImage& frame, const QRect& box, qreal scale
 QRect GlyphText::Changed() const {
     if (!laidValid_) return {};
     if (!shownValid_) return plateRect_;
-    // A column showing the same pixels as before is left alone: only the
-    // others, where old and new glyphs differ, are drawn again.
+    // A column that shows the same glyphs in the same colour as before is
+    // left alone: only the others, where old and new glyphs differ, are
+    // drawn again.
     int first = -1;
     int last = -1;
-    for (std::size_t x = 0; x < laid_.size(); ++x) {
-        if (laid_[x] == shown_[x]) continue;
+    for (std::size_t x = 0; x < laidKeys_.size(); ++x) {
+        if (laidKeys_[x] == shownKeys_[x]) continue;
         if (first < 0) first = static_cast<int>(x);
         last = static_cast<int>(x);
     }
@@ -307,19 +340,34 @@ void GlyphText::DrawLaid(QImage& frame, const QRect& clip) {
     uchar* const pixels = frame.bits();
     const qsizetype stride = frame.bytesPerLine();
     const qsizetype plateStride = plate_.bytesPerLine() / 4;
+    const int firstRow = part.top() - plateRect_.top();
     for (int x = part.left(); x <= part.right(); ++x) {
-        const std::uint32_t column = laid_[static_cast<std::size_t>(x - plateRect_.left())];
-        // A column's pixels follow one another; the plate's a row apart.
-        const int firstRow = part.top() - plateRect_.top();
-        const QRgb* source = column == kPlateColumn
-                                 ? reinterpret_cast<const QRgb*>(plate_.constScanLine(firstRow)) + (x - plateRect_.left())
-                                 : columnPixels_.data() + column + firstRow;
-        const qsizetype step = column == kPlateColumn ? plateStride : 1;
+        const std::size_t place = static_cast<std::size_t>(x - plateRect_.left());
+        const std::uint32_t column = laid_[place];
+        // A column Qt drew has its pixels one after another; the plate's
+        // are a row apart.
+        const bool drawn = column != kPlateColumn && column != kBlendColumn;
+        const QRgb* source = drawn ? columnPixels_.data() + column + firstRow
+                                   : reinterpret_cast<const QRgb*>(plate_.constScanLine(firstRow)) + place;
+        const qsizetype step = drawn ? 1 : plateStride;
         uchar* target = pixels + part.top() * stride + x * 4;
         for (int y = part.top(); y <= part.bottom(); ++y, source += step, target += stride)
             *reinterpret_cast<QRgb*>(target) = *source;
+        if (column != kBlendColumn) continue;
+        const ColumnKey& key = laidKeys_[place];
+        const quint32 ink = key.color | 0xFF000000;
+        for (const Stamp* stamp : key.glyphs) {
+            if (!stamp) break;
+            const int top = std::max(part.top(), stamp->rect.top());
+            const int bottom = std::min(part.bottom(), stamp->rect.bottom());
+            const std::uint8_t* coverage = stamp->coverage.data() +
+                                           static_cast<std::ptrdiff_t>(top - stamp->rect.top()) * stamp->rect.width() +
+                                           (x - stamp->rect.left());
+            for (int y = top; y <= bottom; ++y, coverage += stamp->rect.width())
+                if (*coverage != 0) Blend(*reinterpret_cast<quint32*>(pixels + y * stride + x * 4), ink, *coverage);
+        }
     }
-    shown_ = laid_;
+    shownKeys_ = laidKeys_;
     shownValid_ = true;
 }
 

@@ -13,19 +13,25 @@
 
 namespace kalupa {
 
-// Draws a label's one-line text into a frame from pixel columns that Qt's
-// painter drew before: each device column of the text's box shows what lies
-// under the text (its plate) and the glyphs that reach into that column, and
-// nothing else, so a column drawn once for the same glyphs at the same places
-// in the same colour is that column again, whatever the smoothing (grey or
-// subpixel, with or without gamma) and whatever the scale. A tick that changes
-// a value text so costs a few column copies instead of a text layout and a
-// trip through the painter. Only the characters of the gauge's value texts
+// Draws a label's one-line text into a frame from glyphs that Qt rendered
+// once, each at its place, as Qt's painter draws it, at any scale. Each device
+// column of the text's box shows what lies under the text (its plate) and the
+// glyphs that reach into that column, and nothing else. Where those glyphs are
+// grey, the column is their coverage blended over the plate the way Qt's
+// painter blends it; where they are not (subpixel smoothing, which blends per
+// channel), it is the column Qt's painter drew for the same glyphs at the
+// same places in the same colour, kept from then on. A tick that changes a
+// value text so costs a few hundred pixel blends or copies instead of a text
+// layout and a trip through the painter. Only the characters of the gauge's value texts
 // are drawn this way, where their advances add up to the text's width; Lay
 // says when a text has to go through the painter.
 class GlyphText {
 public:
-    explicit GlyphText(const QFont& font);
+    // Where grey glyphs' columns come from: blended here, or, as subpixel
+    // glyphs' always are, drawn by Qt and kept (the way the tests take for
+    // subpixel text, which Qt draws into no picture here).
+    enum class GreyColumns { Blended, DrawnByQt };
+    explicit GlyphText(const QFont& font, GreyColumns greyColumns = GreyColumns::Blended);
 
     // The device pixels a box in logical pixels covers at a ratio, as Qt's
     // painter clips to it.
@@ -64,32 +70,39 @@ private:
         quint32 index = 0;
         qreal advance = 0;
     };
-    // The device columns a glyph inks at one place, first to last; empty
-    // when last < first.
-    struct Extent {
+    // A glyph at one place: the device columns it inks, first to last (none
+    // when last < first), and its coverage of each pixel of its ink's box.
+    // Grey coverage blends the one way Qt's painter blends it (see
+    // DrawLaid); subpixel coverage is left to Qt (see RenderColumns).
+    struct Stamp {
         int first = 0;
         int last = -1;
+        QRect rect;
+        std::vector<std::uint8_t> coverage;
+        bool gray = true;
     };
-    using ExtentKey = std::tuple<quint32, qreal, qreal>;
+    using StampKey = std::tuple<quint32, qreal, qreal>;
     // A column of the box: where it is, the glyphs that reach into it, in the
     // order they are drawn, and their colour.
     static constexpr int kDeepest = 3;
     struct ColumnKey {
         int x = 0;
         QRgb color = 0;
-        std::array<const Extent*, kDeepest> glyphs{};
+        std::array<const Stamp*, kDeepest> glyphs{};
         bool operator==(const ColumnKey&) const = default;
     };
     struct ColumnHash {
         std::size_t operator()(const ColumnKey& key) const;
     };
     // A column's pixels, as an offset into columnPixels_; kPlateColumn for
-    // a column no glyph reaches, which shows the plate.
+    // a column no glyph reaches, which shows the plate, and kBlendColumn for
+    // one whose glyphs are all grey, blended into the plate as it is drawn.
     static constexpr std::uint32_t kPlateColumn = 0xFFFFFFFF;
+    static constexpr std::uint32_t kBlendColumn = 0xFFFFFFFD;
 
     bool GlyphFor(char character, Glyph& glyph, bool mayRender);
-    // Null where the extent is not known yet and may not be found.
-    const Extent* ExtentFor(const QImage& frame, const QRect& box, quint32 index, qreal penX, qreal scale,
+    // Null where the stamp is not known yet and may not be found.
+    const Stamp* StampFor(const QImage& frame, const QRect& box, quint32 index, qreal penX, qreal scale,
                             bool mayRender);
     // A scratch picture the frame's size and ratio, with the plate in place.
     QImage& Scratch(const QImage& frame);
@@ -98,20 +111,21 @@ private:
     void ForgetColumns();
 
     QFont font_;
+    GreyColumns greyColumns_;
     QRawFont rawFont_;
     bool validFont_;
     // By character, from the space on; index 0 where there is none yet.
     std::array<Glyph, 96> glyphs_{};
-    std::map<ExtentKey, Extent> extents_;
-    // The extent each character place used last time.
+    std::map<StampKey, Stamp> stamps_;
+    // The stamp each character place used last time.
     struct Placed {
-        ExtentKey key;
-        const Extent* extent = nullptr;
+        StampKey key;
+        const Stamp* stamp = nullptr;
     };
     std::array<Placed, kLongest> placed_{};
     // The extents are for this box at this scale.
-    qreal extentRatio_ = 0;
-    QRect extentBox_;
+    qreal stampRatio_ = 0;
+    QRect stampBox_;
     QImage plate_;
     QRect plateRect_;
     // Columns drawn by Qt, all of plateRect_'s height, one after another.
@@ -125,12 +139,13 @@ private:
     std::vector<ColumnKey> laidKeys_;
     // The glyphs and colour the keys were last laid for, all of them when
     // keysComplete_.
-    std::array<const Extent*, kLongest> keysExtents_{};
+    std::array<const Stamp*, kLongest> keysStamps_{};
     std::size_t keysCount_ = 0;
     QRgb keysColor_ = 0;
     bool keysComplete_ = false;
     std::vector<std::uint32_t> laid_;
-    std::vector<std::uint32_t> shown_;
+    // What each column showed when last drawn.
+    std::vector<ColumnKey> shownKeys_;
     bool laidValid_ = false;
     bool shownValid_ = false;
     QImage scratch_;

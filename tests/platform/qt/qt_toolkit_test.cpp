@@ -327,55 +327,61 @@ TEST(QtFrames, AChangedTextRedrawsOnlyItsChangedGlyphsAndShowsThePaintersPixels)
 
 // Every pair of the value texts' characters, drawn from glyphs over a
 // picture, at its natural width and squeezed, against the painter's drawText,
-// at whole and fractional scales. Each text is drawn once as the
+// at whole and fractional scales, blended from the glyphs' coverage and from
+// columns Qt drew (as subpixel text is drawn). Each text is drawn once as the
 // user-interface thread draws it, Qt drawing what it has not drawn before, and
-// again, after all the others, from the columns kept.
+// again, after a few others, from what was kept.
 TEST(QtFrames, GlyphTextMatchesThePainterForEveryPair) {
     const std::string characters = "0123456789,.%KB";
     const QFont font = ToQFont(Font{});
-    for (qreal ratio : {1.0, 1.5, 2.0}) {
-        QImage background(qCeil(111 * ratio), qCeil(55 * ratio), QImage::Format_RGB32);
-        background.setDevicePixelRatio(ratio);
-        for (int y = 0; y < background.height(); ++y)
-            for (int x = 0; x < background.width(); ++x)
-                background.setPixel(x, y, qRgb((x * 7) % 256, (y * 13) % 256, (x + y) % 256));
-        for (QRect box : {QRect(48, 39, 59, 17), QRect(82, 12, 25, 17)}) {
-            for (bool right : {true, false}) {
-                // A few texts at a time, so that the columns kept for them
-                // are all still there when they are drawn again.
-                std::vector<std::pair<std::string, QImage>> painted;
-                auto drawBothWays = [&] {
-                    GlyphText glyphs(font);
-                    for (bool fromColumns : {false, true}) {
-                        for (const auto& [text, image] : painted) {
-                            QImage quick = background;
-                            ASSERT_TRUE(glyphs.Draw(quick, box, right, text, qRgb(200, 30, 90), !fromColumns))
-                                << text << (fromColumns ? " from its columns" : "");
-                            EXPECT_TRUE(quick == image) << '"' << text << "\" in " << box.width()
-                                                        << (right ? " right" : " left") << " at scale " << ratio
-                                                        << (fromColumns ? " from its columns" : "");
+    for (GlyphText::GreyColumns greyColumns : {GlyphText::GreyColumns::Blended, GlyphText::GreyColumns::DrawnByQt}) {
+        for (qreal ratio : {1.0, 1.5, 2.0}) {
+            QImage background(qCeil(111 * ratio), qCeil(55 * ratio), QImage::Format_RGB32);
+            background.setDevicePixelRatio(ratio);
+            for (int y = 0; y < background.height(); ++y)
+                for (int x = 0; x < background.width(); ++x)
+                    background.setPixel(x, y, qRgb((x * 7) % 256, (y * 13) % 256, (x + y) % 256));
+            for (QRect box : {QRect(48, 39, 59, 17), QRect(82, 12, 25, 17)}) {
+                for (bool right : {true, false}) {
+                    // A few texts at a time, so that the columns kept for them
+                    // are all still there when they are drawn again.
+                    std::vector<std::pair<std::string, QImage>> painted;
+                    auto drawBothWays = [&] {
+                        GlyphText glyphs(font, greyColumns);
+                        for (bool fromColumns : {false, true}) {
+                            for (const auto& [text, image] : painted) {
+                                QImage quick = background;
+                                ASSERT_TRUE(glyphs.Draw(quick, box, right, text, qRgb(200, 30, 90), !fromColumns))
+                                    << text << (fromColumns ? " from its columns" : "");
+                                EXPECT_TRUE(quick == image) << '"' << text << "\" in " << box.width()
+                                                            << (right ? " right" : " left") << " at scale " << ratio
+                                                            << (fromColumns ? " from what was kept" : "")
+                                                            << (greyColumns == GlyphText::GreyColumns::Blended
+                                                                    ? " blended"
+                                                                    : " from Qt's columns");
+                            }
                         }
-                    }
-                    painted.clear();
-                };
-                for (char first : characters)
-                    for (char second : characters)
-                        for (const char* pattern : {"%1%2", "12,3%1%2,4%1%2"}) {
-                            const std::string text =
-                                QString::fromLatin1(pattern).arg(QChar(first)).arg(QChar(second)).toStdString();
-                            QtWindow reference(*toolkit, WindowStyle{});
-                            QImage image = background;
-                            QPainter painter(&image);
-                            painter.setClipRect(box);
-                            QtLabel label(reference, 0,
-                                          {{box.left(), box.top(), box.width(), box.height()}, text, 0x005A1EC8,
-                                           right ? Alignment::Right : Alignment::Left, Font{}, true});
-                            label.Paint(painter, Qt::white);
-                            painter.end();
-                            painted.emplace_back(text, image);
-                            if (painted.size() == 8) drawBothWays();
-                        }
-                drawBothWays();
+                        painted.clear();
+                    };
+                    for (char first : characters)
+                        for (char second : characters)
+                            for (const char* pattern : {"%1%2", "12,3%1%2,4%1%2"}) {
+                                const std::string text =
+                                    QString::fromLatin1(pattern).arg(QChar(first)).arg(QChar(second)).toStdString();
+                                QtWindow reference(*toolkit, WindowStyle{});
+                                QImage image = background;
+                                QPainter painter(&image);
+                                painter.setClipRect(box);
+                                QtLabel label(reference, 0,
+                                              {{box.left(), box.top(), box.width(), box.height()}, text, 0x005A1EC8,
+                                               right ? Alignment::Right : Alignment::Left, Font{}, true});
+                                label.Paint(painter, Qt::white);
+                                painter.end();
+                                painted.emplace_back(text, image);
+                                if (painted.size() == 8) drawBothWays();
+                            }
+                    drawBothWays();
+                }
             }
         }
     }
