@@ -88,6 +88,8 @@ void GlyphText::ForgetColumns() {
     columnPixels_.clear();
     // No key has a column left of every box, so none matches these.
     std::fill(laidKeys_.begin(), laidKeys_.end(), ColumnKey{-1});
+    unshownFirst_ = 0;
+    unshownLast_ = static_cast<int>(laidKeys_.size()) - 1;
     keysComplete_ = false;
     laidValid_ = false;
     shownValid_ = false;
@@ -233,6 +235,9 @@ bool GlyphText::Lay(const QImage& frame, const QRect& box, bool alignRight, std:
     for (std::size_t i = 1; i < laidCount_; ++i) inOrder = inOrder && stamps[i - 1]->first <= stamps[i]->first;
     bool missing = false;
     std::size_t glyph = 0;
+    // Only these columns can show other glyphs than when last drawn.
+    unshownFirst_ = std::min(unshownFirst_, dirtyFirst - left);
+    unshownLast_ = std::max(unshownLast_, dirtyLast - left);
     for (int x = dirtyFirst - left; x <= dirtyLast - left; ++x) {
         ColumnKey key{left + x};
         int depth = 0;
@@ -325,10 +330,10 @@ QRect GlyphText::Changed() const {
     // drawn again.
     int first = -1;
     int last = -1;
-    for (std::size_t x = 0; x < laidKeys_.size(); ++x) {
-        if (laidKeys_[x] == shownKeys_[x]) continue;
-        if (first < 0) first = static_cast<int>(x);
-        last = static_cast<int>(x);
+    for (int x = std::max(unshownFirst_, 0); x <= unshownLast_; ++x) {
+        if (laidKeys_[static_cast<std::size_t>(x)] == shownKeys_[static_cast<std::size_t>(x)]) continue;
+        if (first < 0) first = x;
+        last = x;
     }
     if (first < 0) return {};
     return QRect(plateRect_.left() + first, plateRect_.top(), last - first + 1, plateRect_.height());
@@ -337,38 +342,53 @@ QRect GlyphText::Changed() const {
 void GlyphText::DrawLaid(QImage& frame, const QRect& clip) {
     if (!laidValid_) return;
     const QRect part = clip & plateRect_ & frame.rect();
+    if (part.isEmpty()) {
+        MarkShown();
+        return;
+    }
     uchar* const pixels = frame.bits();
     const qsizetype stride = frame.bytesPerLine();
-    const qsizetype plateStride = plate_.bytesPerLine() / 4;
-    const int firstRow = part.top() - plateRect_.top();
+    const int left = plateRect_.left();
+    // The plate first, row by row; then the columns Qt drew, each a run of
+    // pixels; then the grey glyphs in the order they are laid, each blended
+    // into the columns that blend.
+    for (int y = part.top(); y <= part.bottom(); ++y)
+        std::memcpy(pixels + y * stride + part.left() * 4,
+                    plate_.constScanLine(y - plateRect_.top()) + (part.left() - left) * 4,
+                    static_cast<std::size_t>(part.width()) * 4);
     for (int x = part.left(); x <= part.right(); ++x) {
-        const std::size_t place = static_cast<std::size_t>(x - plateRect_.left());
-        const std::uint32_t column = laid_[place];
-        // A column Qt drew has its pixels one after another; the plate's
-        // are a row apart.
-        const bool drawn = column != kPlateColumn && column != kBlendColumn;
-        const QRgb* source = drawn ? columnPixels_.data() + column + firstRow
-                                   : reinterpret_cast<const QRgb*>(plate_.constScanLine(firstRow)) + place;
-        const qsizetype step = drawn ? 1 : plateStride;
+        const std::uint32_t column = laid_[static_cast<std::size_t>(x - left)];
+        if (column == kPlateColumn || column == kBlendColumn) continue;
+        const QRgb* source = columnPixels_.data() + column + (part.top() - plateRect_.top());
         uchar* target = pixels + part.top() * stride + x * 4;
-        for (int y = part.top(); y <= part.bottom(); ++y, source += step, target += stride)
+        for (int y = part.top(); y <= part.bottom(); ++y, ++source, target += stride)
             *reinterpret_cast<QRgb*>(target) = *source;
-        if (column != kBlendColumn) continue;
-        const ColumnKey& key = laidKeys_[place];
-        const quint32 ink = key.color | 0xFF000000;
-        for (const Stamp* stamp : key.glyphs) {
-            if (!stamp) break;
-            const int top = std::max(part.top(), stamp->rect.top());
-            const int bottom = std::min(part.bottom(), stamp->rect.bottom());
-            const std::uint8_t* coverage = stamp->coverage.data() +
-                                           static_cast<std::ptrdiff_t>(top - stamp->rect.top()) * stamp->rect.width() +
-                                           (x - stamp->rect.left());
-            for (int y = top; y <= bottom; ++y, coverage += stamp->rect.width())
-                if (*coverage != 0) Blend(*reinterpret_cast<quint32*>(pixels + y * stride + x * 4), ink, *coverage);
+    }
+    const quint32 ink = keysColor_ | 0xFF000000;
+    for (std::size_t i = 0; i < keysCount_; ++i) {
+        const Stamp& stamp = *keysStamps_[i];
+        const QRect inked = stamp.rect & part;
+        for (int y = inked.top(); y <= inked.bottom(); ++y) {
+            auto* row = reinterpret_cast<quint32*>(pixels + y * stride);
+            const std::uint8_t* coverage = stamp.coverage.data() +
+                                           static_cast<std::ptrdiff_t>(y - stamp.rect.top()) * stamp.rect.width() +
+                                           (inked.left() - stamp.rect.left());
+            for (int x = inked.left(); x <= inked.right(); ++x, ++coverage)
+                if (*coverage != 0 && laid_[static_cast<std::size_t>(x - left)] == kBlendColumn)
+                    Blend(row[x], ink, *coverage);
         }
     }
-    shownKeys_ = laidKeys_;
+    MarkShown();
+}
+
+void GlyphText::MarkShown() {
+    // Columns outside the ones laid anew show what they showed.
+    const int first = std::max(unshownFirst_, 0);
+    if (first <= unshownLast_)
+        std::copy(laidKeys_.begin() + first, laidKeys_.begin() + unshownLast_ + 1, shownKeys_.begin() + first);
     shownValid_ = true;
+    unshownFirst_ = static_cast<int>(laidKeys_.size());
+    unshownLast_ = -1;
 }
 
 bool GlyphText::Draw(QImage& frame, const QRect& box, bool alignRight, std::string_view text, QRgb color,

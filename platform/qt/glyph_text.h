@@ -109,6 +109,8 @@ private:
     // Has Qt draw the laid glyphs over the plate and keeps the columns it drew.
     void RenderColumns(const QImage& frame, const QRect& box, qreal scale, QRgb color);
     void ForgetColumns();
+    // After a drawing: the columns laid are the ones shown.
+    void MarkShown();
 
     QFont font_;
     GreyColumns greyColumns_;
@@ -144,8 +146,11 @@ private:
     QRgb keysColor_ = 0;
     bool keysComplete_ = false;
     std::vector<std::uint32_t> laid_;
-    // What each column showed when last drawn.
+    // What each column showed when last drawn, and the columns laid anew
+    // since (indexes into the plate's columns).
     std::vector<ColumnKey> shownKeys_;
+    int unshownFirst_ = 0;
+    int unshownLast_ = -1;
     bool laidValid_ = false;
     bool shownValid_ = false;
     QImage scratch_;
