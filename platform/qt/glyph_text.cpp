@@ -74,6 +74,12 @@ QRect GlyphText::DeviceBox(const QRect& box, qreal ratio) {
 }
 
 void GlyphText::SetPlate(const QImage& plate, const QRect& rect) {
+    // The stamps are cut at the plate's edges.
+    if (rect != plateRect_) {
+        stamps_.clear();
+        placed_ = {};
+        stampRatio_ = 0;
+    }
     plate_ = plate;
     plateRect_ = rect;
     const auto width = static_cast<std::size_t>(std::max(0, rect.width()));
