@@ -67,6 +67,11 @@ QRect ToQRect(const PixelRect& box) { return QRect(box.left, box.top, box.width,
 // a text is drawn again wherever its box comes this close to the clip.
 constexpr int kInkMargin = 4;
 
+// A text's box with the margin its ink may reach into.
+QRect InkBox(const PixelRect& box) {
+    return ToQRect(box).adjusted(-kInkMargin, -kInkMargin, kInkMargin, kInkMargin);
+}
+
 }  // namespace
 
 QtLabel::QtLabel(QtWindow& window, int index, const LabelStyle& style)
@@ -394,18 +399,17 @@ void QtWindow::InvalidateAll() {
 }
 
 void QtWindow::InvalidateText(QtLabel& label) {
-    const QRect box = ToQRect(label.Box());
     // Ink of this text may reach into the boxes of the labels around it.
-    const QRect near = box.adjusted(-kInkMargin, -kInkMargin, kInkMargin, kInkMargin);
+    const QRect near = InkBox(label.Box());
     for (const auto& other : labels_)
         if (other.get() != &label && near.intersects(ToQRect(other->Box()))) other->ForgetPlate();
     if (std::find(changedTexts_.begin(), changedTexts_.end(), &label) == changedTexts_.end())
         changedTexts_.push_back(&label);
-    if (toolkit_.Lock().OnUserInterfaceThread()) surface_->update(box);
+    if (toolkit_.Lock().OnUserInterfaceThread()) surface_->update(near);
 }
 
 bool QtWindow::OnTop(const QtLabel& label) const {
-    const QRect near = ToQRect(label.Box()).adjusted(-kInkMargin, -kInkMargin, kInkMargin, kInkMargin);
+    const QRect near = InkBox(label.Box());
     auto self = std::find_if(labels_.begin(), labels_.end(), [&](const auto& other) { return other.get() == &label; });
     for (auto later = self + 1; later < labels_.end(); ++later)
         if (near.intersects(ToQRect((*later)->Box()))) return false;
@@ -425,8 +429,10 @@ void QtWindow::PaintWithout(const QtLabel& label, QImage& picture) {
 void QtWindow::RenderFrame() {
     // A text that changed alone is drawn from its plate and glyphs; one that
     // cannot be, or shares its box with a later text, goes to the painter.
+    // Its ink may stand out of its box (by a device pixel at a fractional
+    // scale), so the painter draws the box with the margin around it.
     for (QtLabel* label : changedTexts_)
-        if (!OnTop(*label)) frame_.Invalidate(ToQRect(label->Box()));
+        if (!OnTop(*label)) frame_.Invalidate(InkBox(label->Box()));
     QRegion drawn = frame_.RenderChanges();
     QImage& image = frame_.Image();
     bool slow = false;
@@ -435,7 +441,7 @@ void QtWindow::RenderFrame() {
         // (QRegion::contains of a rectangle says whether they overlap.)
         if (image.isNull() || (QRegion(box) - drawn).isEmpty() || !OnTop(*label)) continue;
         if (!label->DrawQuickly(image, true)) {
-            frame_.Invalidate(box);
+            frame_.Invalidate(InkBox(label->Box()));
             slow = true;
             continue;
         }
@@ -471,15 +477,14 @@ void QtWindow::PresentTick() {
     QRegion left = painterWork;
     for (auto changed = changedTexts_.begin(); changed != changedTexts_.end();) {
         QtLabel& label = **changed;
-        const QRect box = ToQRect(label.Box());
-        const QRect near = box.adjusted(-kInkMargin, -kInkMargin, kInkMargin, kInkMargin);
+        const QRect near = InkBox(label.Box());
         QRect drawn;
         if (direct && label.DrawsQuickly() && OnTop(label) && !painterWork.intersects(near) &&
             label.DrawQuickly(image, false, &drawn)) {
             WriteDevice(drawn);
             changed = changedTexts_.erase(changed);
         } else {
-            left += box;
+            left += near;
             ++changed;
         }
     }
@@ -670,7 +675,7 @@ void QtWindow::PaintContents(QPainter& painter, const QRegion& clip, const QtLab
     for (const auto& shape : shapes_) shape->Paint(painter);
     // Laying out a text is the dear part: only those near the clip are drawn.
     for (const auto& label : labels_) {
-        QRect near = ToQRect(label->Box()).adjusted(-kInkMargin, -kInkMargin, kInkMargin, kInkMargin);
+        const QRect near = InkBox(label->Box());
         if (label.get() != without && clip.intersects(near)) label->Paint(painter, background);
     }
 }
