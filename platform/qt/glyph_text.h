@@ -22,9 +22,9 @@ namespace kalupa {
 // channel), it is the column Qt's painter drew for the same glyphs at the
 // same places in the same colour, kept from then on. A tick that changes a
 // value text so costs a few hundred pixel blends or copies instead of a text
-// layout and a trip through the painter. Only the characters of the gauge's value texts
-// are drawn this way, where their advances add up to the text's width; Lay
-// says when a text has to go through the painter.
+// layout and a trip through the painter. Only the characters of the gauge's
+// value texts are drawn this way, where their advances add up to the text's
+// width; Lay says when a text has to go through the painter.
 class GlyphText {
 public:
     // Where grey glyphs' columns come from: blended here, or, as subpixel
@@ -56,7 +56,7 @@ public:
     // with DrawLaid; the whole plate when nothing was drawn since it was set.
     // The caller knows whether the box still shows that last drawing.
     QRect Changed() const;
-    // Copies the laid text's columns into the frame, within a clip.
+    // Draws the laid text's columns into the frame, within a clip.
     void DrawLaid(QImage& frame, const QRect& clip);
 
     // Lay and DrawLaid at once, over what frame holds in the box.
