@@ -271,7 +271,7 @@ TEST(QtFrames, EveryStepShowsThePaintersPixels) {
 // under them; the box must end up as the painter draws the new text. The
 // steps are taken twice: first as the user-interface thread takes them, Qt
 // drawing what has not been drawn before, then backwards as the clock thread
-// takes them, every column from those drawn in the first pass.
+// takes them, from what the first pass kept, with nothing new for Qt to draw.
 TEST(QtFrames, AChangedTextRedrawsOnlyItsChangedGlyphsAndShowsThePaintersPixels) {
     auto window = toolkit->CreateWindow(WindowStyle{});
     window->Move(0, 0, 1665, 825);
@@ -305,7 +305,7 @@ TEST(QtFrames, AChangedTextRedrawsOnlyItsChangedGlyphsAndShowsThePaintersPixels)
         value.SetCaption(step.text);
         value.SetForeColor(step.color);
         QRect drawn;
-        ASSERT_TRUE(label.DrawQuickly(frame, mayPaint, &drawn)) << step.text << (mayPaint ? "" : " from its columns");
+        ASSERT_TRUE(label.DrawQuickly(frame, mayPaint, &drawn)) << step.text << (mayPaint ? "" : " without Qt");
 
         QImage painted(frame.size(), QImage::Format_RGB32);
         painted.setDevicePixelRatio(ratio);
@@ -314,7 +314,7 @@ TEST(QtFrames, AChangedTextRedrawsOnlyItsChangedGlyphsAndShowsThePaintersPixels)
         QtLabel(reference, 0, {kDrawnRows[3].value, step.text, step.color, Alignment::Right, Font{}, true})
             .Paint(painter, Qt::white);
         painter.end();
-        EXPECT_TRUE(frame == painted) << '"' << step.text << '"' << (mayPaint ? "" : " from its columns")
+        EXPECT_TRUE(frame == painted) << '"' << step.text << '"' << (mayPaint ? "" : " without Qt")
                                       << " at scale " << ratio;
         EXPECT_TRUE(drawn.isEmpty() || device.contains(drawn)) << step.text;
         if (step.onlyTheLastDigits && mayPaint) {
