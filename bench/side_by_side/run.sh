@@ -4,23 +4,32 @@
 # conky refreshing every 10 ms, and a C loop making the system calls of the
 # gauge's tick and drawing nothing (tick_calls.c), which shows what of the
 # gauge's cost is its own code; that loop also runs a second time without the X
-# questions, which shows what they cost. Two states of the desktop are measured:
+# questions, which shows what they cost. Four states of a desktop are measured:
 #
-#   quiet  the real /proc/meminfo: the memory text changes a few times a second;
-#   busy   in a private mount namespace, a copy of /proc/meminfo rewritten every
-#          2 ms with a moving MemAvailable is bind-mounted over the real one, so
-#          the memory text changes at every tick; all of them run inside it.
+#   quiet     the real /proc/meminfo: the memory text changes a few times a second;
+#   busy      in a private mount namespace, a copy of /proc/meminfo rewritten
+#             every 2 ms with a moving MemAvailable is bind-mounted over the
+#             real one, so the memory text changes at every tick; all of them
+#             run inside it;
+#   subpixel  busy, with subpixel smoothing in the X server's resources
+#             (Xft.rgba: rgb, Xft.antialias: true) as GNOME's and Xfce's
+#             settings daemons leave them, and the gauge told it runs on such
+#             a desktop (Qt reads those resources only there);
+#   scaled    busy, with the gauge at a fractional scale (QT_SCALE_FACTOR=1.5).
 #
 # Each state is measured over several windows, each with every process started
 # afresh and warmed up; the ratios are taken inside each window (the machine is
-# noisy) and their medians printed with the budget lines. Resident memory is
-# the last window's, at its end (bench/soak follows it for longer). A budget
-# that is over is reported, not failed.
+# noisy) and their medians printed with the budget lines, and at the end a
+# table of every state's medians. Resident memory is the last window's, at its
+# end, and the gauge's peak over that window (bench/soak follows it for
+# longer, with the menu and the About box opened). A budget that is over is
+# reported, not failed.
 #
 #   bench/side_by_side/run.sh [gauge binary] [seconds per window] [windows] [states]
 #
 # The gauge defaults to build/release/bin/kalupa (scripts/run builds it), the
-# windows to five of 15 seconds, the states to "quiet busy".
+# windows to five of 15 seconds, the states to "quiet busy subpixel scaled";
+# all but quiet need root.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -29,7 +38,7 @@ source "$here/../../scripts/lib/common.sh"
 gauge="${1:-$KALUPA_RELEASE_DIR/bin/kalupa}"
 seconds="${2:-15}"
 windows="${3:-5}"
-states="${4:-quiet busy}"
+states="${4:-quiet busy subpixel scaled}"
 warmUp=3
 
 if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -eq 0 ] || ! [[ "$windows" =~ ^[0-9]+$ ]] || [ "$windows" -eq 0 ]; then
@@ -50,6 +59,8 @@ if [ -z "${KALUPA_BENCH_INNER:-}" ]; then
 fi
 
 work="$(mktemp -d)"
+# Each state adds a line of medians here; the outer run prints them all at the end.
+summary="${KALUPA_BENCH_SUMMARY:-$work/summary}"
 pids=()
 writer=
 stopMeasured() {
@@ -85,6 +96,10 @@ residentKilobytes() {
   awk '/^VmRSS:/ { print $2 }' "/proc/$1/status" 2>/dev/null || true
 }
 
+peakKilobytes() {
+  awk '/^VmHWM:/ { print $2 }' "/proc/$1/status" 2>/dev/null || true
+}
+
 # measureState <state>: the gauge and its yardsticks side by side on a fresh
 # Xvfb; prints one line per window and the medians.
 measureState() {
@@ -99,6 +114,14 @@ measureState() {
     -o -iname '*.dat' \) -exec cp {} "$program/" \;
 
   kalupa_start_xvfb 1024x768x24
+  # Qt reads the smoothing from the server's resources, as a desktop's
+  # settings daemon leaves them there.
+  if [ "$state" = subpixel ]; then
+    printf 'Xft.rgba: rgb\nXft.antialias: true\n' | DISPLAY="$KALUPA_XVFB_DISPLAY" xrdb -merge
+  fi
+  local -a desktop=()
+  if [ "$state" = subpixel ]; then desktop=(XDG_CURRENT_DESKTOP=GNOME); fi
+  if [ "$state" = scaled ]; then desktop=(QT_SCALE_FACTOR=1.5); fi
 
   # Every process gets the same clean environment: the benchmark's display, a
   # throw-away home, and no way to reach the real session's buses.
@@ -115,7 +138,7 @@ measureState() {
   # Each runs in a subshell that execs it, so the process id is its own.
   local names=(gauge bare conky calls files)
   startMeasured() {
-    (runClean "$program" "./$(basename "$gauge")") >"$work/gauge.log" 2>&1 &
+    (runClean "$program" "${desktop[@]}" "./$(basename "$gauge")") >"$work/gauge.log" 2>&1 &
     pids+=($!)
     (runClean "$work" "$work/bare_loop") >"$work/bare.log" 2>&1 &
     pids+=($!)
@@ -132,6 +155,7 @@ measureState() {
   # for a run, so the windows' median is taken over several such draws.
   local i window
   local -a start finish resident lines
+  local peak=
   for ((window = 1; window <= windows; ++window)); do
     startMeasured
     sleep "$warmUp"
@@ -157,6 +181,7 @@ measureState() {
     lines+=("${start[*]} ${finish[*]}")
     resident=()
     for i in "${!pids[@]}"; do resident+=("$(residentKilobytes "${pids[$i]}")"); done
+    peak="$(peakKilobytes "${pids[0]}")"
     stopMeasured
   done
   local load
@@ -165,7 +190,8 @@ measureState() {
 
   echo "State \"$state\": $windows windows of $seconds s, each after a fresh start and a $warmUp s warm-up," \
     "refresh every 10 ms, load average $load:"
-  printf '%s\n' "${lines[@]}" | awk -v seconds="$seconds" -v residents="${resident[*]}" -v state="$state" '
+  printf '%s\n' "${lines[@]}" | awk -v seconds="$seconds" -v residents="${resident[*]}" -v peak="$peak" \
+    -v state="$state" -v summary="$summary" '
   function median(values, count,    sorted, n, i, j, swap) {
     n = 0
     for (i = 1; i <= count; ++i) sorted[++n] = values[i]
@@ -200,19 +226,22 @@ measureState() {
     split(residents, rss, " ")
     medianBare = median(toBare, count)
     medianConky = median(toConky, count)
+    medianCalls = median(toCalls, count)
     mib = rss[1] / 1024
+    peakMib = peak / 1024
     printf "%8s %9.2f %9.2f %9.2f %9.2f %13.2f %13.2f %13.2f %13.2f\n", "median", median(gaugeShare, count),
       median(bareShare, count), median(conkyShare, count), median(callsShare, count), medianBare, medianConky,
-      median(callsToBare, count), median(toCalls, count)
-    printf "resident: gauge %.1f MiB, bare %.1f MiB, conky %.1f MiB\n", mib, rss[2] / 1024, rss[3] / 1024
-    printf "budget (%s): gauge CPU at most 1.5 x bare     %6.2f x     %s\n", state, medianBare,
-      medianBare <= 1.5 ? "PASS" : "OVER"
-    printf "budget (%s): gauge CPU at most 1/3 of conky   %6.2f x     %s\n", state, medianConky,
-      medianConky <= 1 / 3 ? "PASS" : "OVER"
-    printf "budget (%s): gauge RSS at most 30 MiB         %6.1f MiB   %s\n", state, mib, mib <= 30 ? "PASS" : "OVER"
-    printf "(%s) the tick'"'"'s system calls alone cost %.2f x bare (%.2f x without the X questions);" \
-      " the gauge costs %.2f x them\n", state, median(callsToBare, count), median(filesToBare, count),
-      median(toCalls, count)
+      median(callsToBare, count), medianCalls
+    printf "resident: gauge %.1f MiB (peak %.1f MiB), bare %.1f MiB, conky %.1f MiB\n", mib, peakMib, rss[2] / 1024,
+      rss[3] / 1024
+    printf "budget (%s): gauge CPU at most 1.10 x the tick'"'"'s calls  %6.2f x     %s\n", state, medianCalls,
+      medianCalls <= 1.10 ? "PASS" : "OVER"
+    printf "budget (%s): gauge resident at most 30 MiB, peak     %6.1f MiB   %s\n", state, peakMib,
+      peakMib <= 30 ? "PASS" : "OVER"
+    printf "(%s) the tick'"'"'s calls alone cost %.2f x bare (%.2f x without the X questions)\n", state,
+      median(callsToBare, count), median(filesToBare, count)
+    printf "%-9s %13.2f %13.2f %13.2f %13.2f %9.1f %9.1f\n", state, medianCalls, medianBare,
+      median(callsToBare, count), medianConky, mib, peakMib >> summary
   }'
   echo
 }
@@ -225,19 +254,27 @@ if [ -n "${KALUPA_BENCH_INNER:-}" ]; then
   writer=$!
   for _ in $(seq 100); do [ -s "$copy" ] && break; sleep 0.01; done
   mount --bind "$copy" /proc/meminfo
-  measureState busy
+  measureState "$KALUPA_BENCH_INNER"
   exit 0
 fi
 
 for state in $states; do
   case "$state" in
   quiet) measureState quiet ;;
-  busy)
+  busy | subpixel | scaled)
     if [ "$(id -u)" -ne 0 ]; then
-      echo "The busy state needs a private mount namespace: run as root (or under sudo)." >&2
+      echo "The $state state needs a private mount namespace: run as root (or under sudo)." >&2
       continue
     fi
-    KALUPA_BENCH_INNER=1 unshare -m --propagation private -- "$here/run.sh" "$gauge" "$seconds" "$windows" ;;
+    KALUPA_BENCH_INNER="$state" KALUPA_BENCH_SUMMARY="$summary" unshare -m --propagation private -- \
+      "$here/run.sh" "$gauge" "$seconds" "$windows" ;;
   *) echo "unknown state: $state" >&2; exit 2 ;;
   esac
 done
+
+if [ -s "$summary" ]; then
+  echo "Medians, $windows windows of $seconds s each (budget: gauge at most 1.10 x the tick's calls, 30 MiB):"
+  printf "%-9s %13s %13s %13s %13s %9s %9s\n" state "gauge / calls" "gauge / bare" "calls / bare" "gauge / conky" \
+    "MiB" "peak MiB"
+  cat "$summary"
+fi

@@ -120,8 +120,8 @@ int main(int argc, char** argv) {
             frames.push_back(run.frameMilliseconds);
         }
     }
-    std::printf("warm median: window mapped %.1f ms, first frame %.1f ms (budget 150 ms: %s)\n", Median(mapped),
-                Median(frames), Median(frames) >= 0 && Median(frames) < 150 ? "PASS" : "OVER");
+    std::printf("warm median: window mapped %.1f ms, first frame %.1f ms (budget under 100 ms: %s)\n", Median(mapped),
+                Median(frames), Median(frames) >= 0 && Median(frames) < 100 ? "PASS" : "OVER");
     xcb_disconnect(connection);
     return 0;
 }

@@ -11,18 +11,31 @@ namespace {
 // Figures in kB above this would overflow a byte count.
 constexpr std::uint64_t kLargestKilobytes = std::numeric_limits<std::uint64_t>::max() / 1024;
 
+// What a value's blanks are: spaces and tabs, and after the unit also
+// carriage returns.
+enum class Blanks { SpacesAndTabs, AndCarriageReturns };
+
+// Where text's first character that is not a blank lies; the text's size
+// when there is none. (Compared one by one: the file is read every tick, and
+// find_first_not_of searches its set anew for every character.)
+std::size_t SkipBlanks(std::string_view text, Blanks blanks) {
+    const bool carriageReturns = blanks == Blanks::AndCarriageReturns;
+    std::size_t at = 0;
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || (carriageReturns && text[at] == '\r'))) ++at;
+    return at;
+}
+
 // The number of a "Key:   value kB" line's value part, or nullopt when the
 // value is not a plain count of kB.
 std::optional<std::uint64_t> ParseKilobytes(std::string_view value) {
-    const auto start = value.find_first_not_of(" \t");
-    if (start == std::string_view::npos) return std::nullopt;
+    const auto start = SkipBlanks(value, Blanks::SpacesAndTabs);
+    if (start == value.size()) return std::nullopt;
     value.remove_prefix(start);
     std::uint64_t kilobytes = 0;
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), kilobytes);
     if (error != std::errc{} || kilobytes > kLargestKilobytes) return std::nullopt;
     std::string_view unit(end, static_cast<std::size_t>(value.data() + value.size() - end));
-    const auto unitStart = unit.find_first_not_of(" \t\r");
-    unit = unitStart == std::string_view::npos ? std::string_view{} : unit.substr(unitStart);
+    unit.remove_prefix(SkipBlanks(unit, Blanks::AndCarriageReturns));
     while (!unit.empty() && (unit.back() == ' ' || unit.back() == '\t' || unit.back() == '\r')) unit.remove_suffix(1);
     if (!unit.empty() && unit != "kB") return std::nullopt;
     return kilobytes;

@@ -102,13 +102,18 @@ std::optional<std::uint64_t> ParseCount(std::string_view text) {
 std::optional<std::uint64_t> ParseLoadavgThreads(std::string_view text) {
     // "load1 load5 load15 running/total last-pid"
     std::string_view field;
+    // Blanks compared one by one: find_first_of searches its set anew for
+    // every character, and the file is read every tick.
+    auto blank = [](char character) { return character == ' ' || character == '\t'; };
     for (int index = 0; index < 4; ++index) {
-        const auto start = text.find_first_not_of(" \t");
-        if (start == std::string_view::npos) return std::nullopt;
+        std::size_t start = 0;
+        while (start < text.size() && blank(text[start])) ++start;
+        if (start == text.size()) return std::nullopt;
         text.remove_prefix(start);
-        const auto end = text.find_first_of(" \t\n");
+        std::size_t end = 0;
+        while (end < text.size() && !blank(text[end]) && text[end] != '\n') ++end;
         field = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view{} : text.substr(end);
+        text.remove_prefix(end);
     }
     const auto slash = field.find('/');
     if (slash == std::string_view::npos || !ParseDigits(field.substr(0, slash))) return std::nullopt;

@@ -3,8 +3,8 @@
 #include <QGlyphRun>
 #include <QPainter>
 #include <algorithm>
-#include <cmath>
-#include <string_view>
+#include <cstring>
+#include <functional>
 
 namespace kalupa {
 namespace {
@@ -14,6 +14,22 @@ namespace {
 // advances add up to the text's width. ("FULL" is not among them: "F" is
 // kerned before a comma; that rare text goes through the painter.)
 constexpr std::string_view kCharacters = "0123456789,.%KB";
+
+constexpr bool IsValueCharacter(char character) {
+    return character != '\0' && kCharacters.find(character) != std::string_view::npos;
+}
+
+// Which characters IsValueCharacter takes, looked up without a search.
+constexpr std::array<bool, 128> kValueCharacters = [] {
+    std::array<bool, 128> table{};
+    for (int character = 0; character < 128; ++character) table[character] = IsValueCharacter(static_cast<char>(character));
+    return table;
+}();
+
+// Columns kept at most, in pixels: a few thousand columns of a value text,
+// enough for every digit at every place it takes and the pairs that meet in
+// a column. Past it, they are drawn anew.
+constexpr std::size_t kMostColumnPixels = 1 << 16;
 
 // x × a / 255 on each byte of a pixel, rounded as Qt's painter rounds it.
 inline quint32 ByteMultiply(quint32 x, quint32 a) {
@@ -26,7 +42,7 @@ inline quint32 ByteMultiply(quint32 x, quint32 a) {
     return x | t;
 }
 
-// An opaque colour laid over a pixel at a glyph's coverage of it.
+// An opaque colour laid over a pixel at a grey glyph's coverage of it.
 inline void Blend(quint32& pixel, quint32 color, quint32 coverage) {
     if (coverage == 255) {
         pixel = color;
@@ -36,14 +52,59 @@ inline void Blend(quint32& pixel, quint32 color, quint32 coverage) {
     pixel = ink + ByteMultiply(pixel, qAlpha(~ink));
 }
 
+// A column laid whose pixels are not drawn yet.
+constexpr std::uint32_t kMissingColumn = 0xFFFFFFFE;
+
 }  // namespace
 
-GlyphText::GlyphText(const QFont& font)
-    : font_(font), rawFont_(QRawFont::fromFont(font)), validFont_(rawFont_.isValid()) {}
+std::size_t GlyphText::ColumnHash::operator()(const ColumnKey& key) const {
+    std::size_t hash = std::hash<int>{}(key.x) * 31 + key.color;
+    for (const Stamp* glyph : key.glyphs) hash = hash * 1000003 ^ std::hash<const Stamp*>{}(glyph);
+    return hash;
+}
+
+GlyphText::GlyphText(const QFont& font, GreyColumns greyColumns)
+    : font_(font), greyColumns_(greyColumns), rawFont_(QRawFont::fromFont(font)), validFont_(rawFont_.isValid()) {}
+
+QRect GlyphText::DeviceBox(const QRect& box, qreal ratio) {
+    // Each edge goes to the nearest device pixel edge, as Qt maps a clip
+    // region: the box's far edges, not its size, are scaled.
+    return QRect(QPoint(qRound(box.left() * ratio), qRound(box.top() * ratio)),
+                 QPoint(qRound((box.right() + 1) * ratio) - 1, qRound((box.bottom() + 1) * ratio) - 1));
+}
+
+void GlyphText::SetPlate(const QImage& plate, const QRect& rect) {
+    // The stamps are cut at the plate's edges.
+    if (rect != plateRect_) {
+        stamps_.clear();
+        placed_ = {};
+        stampRatio_ = 0;
+    }
+    plate_ = plate;
+    plateRect_ = rect;
+    const auto width = static_cast<std::size_t>(std::max(0, rect.width()));
+    laidKeys_.resize(width);
+    laid_.assign(width, kPlateColumn);
+    shownKeys_.assign(width, ColumnKey{});
+    ForgetColumns();
+}
+
+void GlyphText::ForgetColumns() {
+    columns_.clear();
+    columnPixels_.clear();
+    // No key has a column left of every box, so none matches these.
+    std::fill(laidKeys_.begin(), laidKeys_.end(), ColumnKey{-1});
+    unshownFirst_ = 0;
+    unshownLast_ = static_cast<int>(laidKeys_.size()) - 1;
+    keysComplete_ = false;
+    laidValid_ = false;
+    shownValid_ = false;
+}
 
 bool GlyphText::GlyphFor(char character, Glyph& glyph, bool mayRender) {
-    if (kCharacters.find(character) == std::string_view::npos) return false;
-    Glyph& known = glyphs_[static_cast<unsigned char>(character) - 32];
+    const auto code = static_cast<unsigned char>(character);
+    if (code >= kValueCharacters.size() || !kValueCharacters[code]) return false;
+    Glyph& known = glyphs_[code - 32];
     if (known.index == 0) {
         if (!mayRender) return false;
         QList<quint32> indexes = rawFont_.glyphIndexesForString(QString(QChar::fromLatin1(character)));
@@ -56,20 +117,25 @@ bool GlyphText::GlyphFor(char character, Glyph& glyph, bool mayRender) {
     return true;
 }
 
+QImage& GlyphText::Scratch(const QImage& frame) {
+    if (scratch_.size() != frame.size() || scratch_.devicePixelRatio() != frame.devicePixelRatio()) {
+        scratch_ = QImage(frame.size(), QImage::Format_RGB32);
+        scratch_.setDevicePixelRatio(frame.devicePixelRatio());
+    }
+    return scratch_;
+}
+
 const GlyphText::Stamp* GlyphText::StampFor(const QImage& frame, const QRect& box, quint32 index, qreal penX,
-                                            qreal scale, bool mayRender) {
+                                              qreal scale, bool mayRender) {
     auto found = stamps_.find({index, penX, scale});
     if (found != stamps_.end()) return &found->second;
     if (!mayRender) return nullptr;
     // Qt draws the one glyph white on black at the same place and scale; each
     // pixel's red is the glyph's coverage of it.
-    if (scratch_.size() != frame.size() || scratch_.devicePixelRatio() != frame.devicePixelRatio()) {
-        scratch_ = QImage(frame.size(), QImage::Format_RGB32);
-        scratch_.setDevicePixelRatio(frame.devicePixelRatio());
-    }
-    scratch_.fill(Qt::black);
+    QImage& scratch = Scratch(frame);
+    scratch.fill(Qt::black);
     {
-        QPainter painter(&scratch_);
+        QPainter painter(&scratch);
         painter.setClipRect(box);
         painter.translate(box.left(), box.top());
         painter.scale(scale, 1.0);
@@ -77,23 +143,20 @@ const GlyphText::Stamp* GlyphText::StampFor(const QImage& frame, const QRect& bo
         QGlyphRun run;
         run.setRawFont(rawFont_);
         run.setGlyphIndexes({index});
-        run.setPositions({QPointF(0, 0)});
-        painter.drawGlyphRun(QPointF(penX, rawFont_.ascent()), run);
-    }
-    const qreal ratio = frame.devicePixelRatio();
-    const QRect device =
-        QRect(box.topLeft() * ratio, box.size() * ratio).intersected(scratch_.rect());
-    QRect inked;
-    for (int y = device.top(); y <= device.bottom(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(scratch_.constScanLine(y));
-        for (int x = device.left(); x <= device.right(); ++x)
-            if (row[x] & 0xFFFFFF) inked |= QRect(x, y, 1, 1);
+        run.setPositions({QPointF(penX, 0)});
+        painter.drawGlyphRun(QPointF(0, rawFont_.ascent()), run);
     }
     Stamp stamp;
-    stamp.rect = inked;
-    for (int y = inked.top(); y <= inked.bottom(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(scratch_.constScanLine(y));
-        for (int x = inked.left(); x <= inked.right(); ++x) {
+    for (int y = plateRect_.top(); y <= plateRect_.bottom(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
+        for (int x = plateRect_.left(); x <= plateRect_.right(); ++x)
+            if (row[x] & 0xFFFFFF) stamp.rect |= QRect(x, y, 1, 1);
+    }
+    stamp.first = stamp.rect.isEmpty() ? plateRect_.right() + 1 : stamp.rect.left();
+    stamp.last = stamp.rect.isEmpty() ? plateRect_.left() - 1 : stamp.rect.right();
+    for (int y = stamp.rect.top(); y <= stamp.rect.bottom(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
+        for (int x = stamp.rect.left(); x <= stamp.rect.right(); ++x) {
             stamp.coverage.push_back(static_cast<std::uint8_t>(qRed(row[x])));
             // Coloured fringes are subpixel text, which blends per channel.
             if (qRed(row[x]) != qGreen(row[x]) || qGreen(row[x]) != qBlue(row[x])) stamp.gray = false;
@@ -102,12 +165,12 @@ const GlyphText::Stamp* GlyphText::StampFor(const QImage& frame, const QRect& bo
     return &stamps_.emplace(StampKey{index, penX, scale}, std::move(stamp)).first->second;
 }
 
-bool GlyphText::Lay(const QImage& frame, const QRect& box, bool alignRight, std::string_view text,
+bool GlyphText::Lay(const QImage& frame, const QRect& box, bool alignRight, std::string_view text, QRgb color,
                     bool mayRender) {
-    laid_.valid = false;
+    laidValid_ = false;
     const qreal ratio = frame.devicePixelRatio();
-    if (frame.format() != QImage::Format_RGB32 || ratio != std::floor(ratio) || text.size() > kLongest ||
-        !validFont_)
+    if (frame.format() != QImage::Format_RGB32 || text.size() > kLongest || !validFont_ || plate_.isNull() ||
+        (DeviceBox(box, ratio) & frame.rect()) != plateRect_)
         return false;
     std::array<Glyph, kLongest> glyphs;
     qreal naturalWidth = 0;
@@ -119,7 +182,7 @@ bool GlyphText::Lay(const QImage& frame, const QRect& box, bool alignRight, std:
         if (!mayRender) return false;
         stamps_.clear();
         placed_ = {};
-        shown_.valid = false;
+        ForgetColumns();
         stampRatio_ = ratio;
         stampBox_ = box;
     }
@@ -133,67 +196,220 @@ bool GlyphText::Lay(const QImage& frame, const QRect& box, bool alignRight, std:
         scale = static_cast<qreal>(box.width()) / textWidth;
         penX = alignRight ? textWidth - naturalWidth : 0.0;
     }
+    // Each column of the plate gets the glyphs that reach into it, in order.
+    const int left = plateRect_.left();
+    const int width = plateRect_.width();
+    std::array<const Stamp*, kLongest> stamps;
     for (std::size_t i = 0; i < text.size(); ++i) {
+        // A text that changes in its last digits finds the others' stamps
+        // where they were last time, without a search.
         const StampKey key{glyphs[i].index, penX, scale};
-        Placed& placed = placed_[i];
-        if (!placed.stamp || placed.key != key) {
+        if (!placed_[i].stamp || placed_[i].key != key) {
             const Stamp* stamp = StampFor(frame, box, glyphs[i].index, penX, scale, mayRender);
             if (!stamp) return false;
-            placed = {key, stamp};
+            placed_[i] = {key, stamp};
         }
-        if (!placed.stamp->gray) return false;
-        laid_.stamps[i] = placed.stamp;
+        stamps[i] = placed_[i].stamp;
+        laidIndexes_[i] = glyphs[i].index;
+        laidPlaces_[i] = penX;
         penX += glyphs[i].advance;
     }
-    laid_.count = text.size();
-    laid_.valid = true;
+    laidCount_ = text.size();
+    // Only the columns of glyphs that came, went or moved since the last
+    // laying can show other glyphs now; the rest keep what they were laid with.
+    int dirtyFirst = left;
+    int dirtyLast = left + width - 1;
+    if (keysComplete_ && color == keysColor_) {
+        dirtyFirst = left + width;
+        dirtyLast = left - 1;
+        for (std::size_t i = 0; i < std::max(laidCount_, keysCount_); ++i) {
+            const Stamp* now = i < laidCount_ ? stamps[i] : nullptr;
+            const Stamp* before = i < keysCount_ ? keysStamps_[i] : nullptr;
+            if (now == before) continue;
+            for (const Stamp* stamp : {now, before}) {
+                if (!stamp || stamp->first > stamp->last) continue;
+                dirtyFirst = std::min(dirtyFirst, std::max(stamp->first, left));
+                dirtyLast = std::max(dirtyLast, std::min(stamp->last, left + width - 1));
+            }
+        }
+    }
+    keysComplete_ = false;
+    // Glyphs are laid left to right: where their ink starts in that order
+    // too, the search for a column's glyphs ends at the first that starts
+    // right of it.
+    bool inOrder = true;
+    for (std::size_t i = 1; i < laidCount_; ++i) inOrder = inOrder && stamps[i - 1]->first <= stamps[i]->first;
+    bool missing = false;
+    std::size_t glyph = 0;
+    // Only these columns can show other glyphs than when last drawn.
+    unshownFirst_ = std::min(unshownFirst_, dirtyFirst - left);
+    unshownLast_ = std::max(unshownLast_, dirtyLast - left);
+    for (int x = dirtyFirst - left; x <= dirtyLast - left; ++x) {
+        ColumnKey key{left + x};
+        int depth = 0;
+        // Those wholly left of this column are done with.
+        while (glyph < laidCount_ && stamps[glyph]->last < left + x) ++glyph;
+        for (std::size_t i = glyph; i < laidCount_; ++i) {
+            const Stamp& stamp = *stamps[i];
+            if (stamp.first > left + x) {
+                if (inOrder) break;
+                continue;
+            }
+            if (stamp.last < left + x) continue;
+            if (depth == kDeepest) return false;
+            key.glyphs[depth++] = &stamp;
+        }
+        if (depth == 0) {
+            laidKeys_[x] = key;
+            laid_[x] = kPlateColumn;
+            continue;
+        }
+        key.color = color;
+        if (key == laidKeys_[x] && laid_[x] != kMissingColumn) continue;
+        laidKeys_[x] = key;
+        if (greyColumns_ == GreyColumns::Blended &&
+            std::all_of(key.glyphs.begin(), key.glyphs.begin() + depth, [](const Stamp* stamp) { return stamp->gray; })) {
+            laid_[x] = kBlendColumn;
+            continue;
+        }
+        const auto found = columns_.find(key);
+        laid_[x] = found == columns_.end() ? kMissingColumn : found->second;
+        missing = missing || found == columns_.end();
+    }
+    if (missing) {
+        if (!mayRender) return false;
+        RenderColumns(frame, box, scale, color);
+    }
+    keysComplete_ = true;
+    keysColor_ = color;
+    keysStamps_ = stamps;
+    keysCount_ = laidCount_;
+    laidValid_ = true;
     return true;
 }
 
-QRect GlyphText::Changed() const {
-    const qreal ratio = stampRatio_;
-    const QRect wholeBox(stampBox_.topLeft() * static_cast<int>(ratio), stampBox_.size() * static_cast<int>(ratio));
-    if (!laid_.valid || !shown_.valid) return wholeBox;
-    // A glyph ends where its stamp ends, so a place whose stamp is the same
-    // shows the same pixels: only the others, old and new, are drawn again.
-    QRect changed;
-    for (std::size_t i = 0; i < std::max(laid_.count, shown_.count); ++i) {
-        const Stamp* now = i < laid_.count ? laid_.stamps[i] : nullptr;
-        const Stamp* before = i < shown_.count ? shown_.stamps[i] : nullptr;
-        if (now == before) continue;
-        if (now) changed |= now->rect;
-        if (before) changed |= before->rect;
+void GlyphText::RenderColumns(const QImage& frame, const QRect& box, qreal scale, QRgb color) {
+    const auto height = static_cast<std::size_t>(plateRect_.height());
+    if (columnPixels_.size() + laid_.size() * height > kMostColumnPixels) {
+        // Drawn anew from here: every column of this text is to be drawn.
+        const std::vector<ColumnKey> keys = laidKeys_;
+        ForgetColumns();
+        laidKeys_ = keys;
+        for (std::size_t x = 0; x < laid_.size(); ++x)
+            if (laid_[x] != kPlateColumn) laid_[x] = kMissingColumn;
     }
-    return changed;
+    QImage& scratch = Scratch(frame);
+    for (int y = 0; y < plateRect_.height(); ++y)
+        std::memcpy(scratch.scanLine(plateRect_.top() + y) + plateRect_.left() * 4, plate_.constScanLine(y),
+                    static_cast<std::size_t>(plateRect_.width()) * 4);
+    {
+        QPainter painter(&scratch);
+        painter.setClipRect(box);
+        painter.translate(box.left(), box.top());
+        painter.scale(scale, 1.0);
+        painter.setPen(QColor::fromRgb(color));
+        QGlyphRun run;
+        run.setRawFont(rawFont_);
+        QList<quint32> indexes(laidIndexes_.begin(), laidIndexes_.begin() + static_cast<qsizetype>(laidCount_));
+        QList<QPointF> places;
+        for (std::size_t i = 0; i < laidCount_; ++i) places.append(QPointF(laidPlaces_[i], 0));
+        run.setGlyphIndexes(indexes);
+        run.setPositions(places);
+        painter.drawGlyphRun(QPointF(0, rawFont_.ascent()), run);
+    }
+    for (std::size_t x = 0; x < laid_.size(); ++x) {
+        if (laid_[x] != kMissingColumn) continue;
+        const auto offset = static_cast<std::uint32_t>(columnPixels_.size());
+        const int column = plateRect_.left() + static_cast<int>(x);
+        for (int y = plateRect_.top(); y <= plateRect_.bottom(); ++y)
+            columnPixels_.push_back(reinterpret_cast<const QRgb*>(scratch.constScanLine(y))[column]);
+        columns_.emplace(laidKeys_[x], offset);
+        laid_[x] = offset;
+    }
 }
 
-void GlyphText::DrawLaid(QImage& frame, QRgb color, const QRect& clip) {
-    if (!laid_.valid) return;
-    const quint32 ink = color | 0xFF000000;
+QRect GlyphText::Changed() const {
+    if (!laidValid_) return {};
+    if (!shownValid_) return plateRect_;
+    // A column that shows the same glyphs in the same colour as before is
+    // left alone: only the others, where old and new glyphs differ, are
+    // drawn again.
+    int first = -1;
+    int last = -1;
+    for (int x = std::max(unshownFirst_, 0); x <= unshownLast_; ++x) {
+        if (laidKeys_[static_cast<std::size_t>(x)] == shownKeys_[static_cast<std::size_t>(x)]) continue;
+        if (first < 0) first = x;
+        last = x;
+    }
+    if (first < 0) return {};
+    return QRect(plateRect_.left() + first, plateRect_.top(), last - first + 1, plateRect_.height());
+}
+
+void GlyphText::DrawLaid(QImage& frame, const QRect& clip) {
+    if (!laidValid_) return;
+    const QRect part = clip & plateRect_ & frame.rect();
+    if (part.isEmpty()) {
+        MarkShown();
+        return;
+    }
     uchar* const pixels = frame.bits();
     const qsizetype stride = frame.bytesPerLine();
-    for (std::size_t i = 0; i < laid_.count; ++i) {
-        const Stamp& stamp = *laid_.stamps[i];
-        const QRect part = stamp.rect & clip;
-        for (int y = part.top(); y <= part.bottom(); ++y) {
+    const int left = plateRect_.left();
+    // The plate first, row by row; then the columns Qt drew, each a run of
+    // pixels; then the grey glyphs in the order they are laid, each blended
+    // into the columns that blend.
+    for (int y = part.top(); y <= part.bottom(); ++y)
+        std::memcpy(pixels + y * stride + part.left() * 4,
+                    plate_.constScanLine(y - plateRect_.top()) + (part.left() - left) * 4,
+                    static_cast<std::size_t>(part.width()) * 4);
+    for (int x = part.left(); x <= part.right(); ++x) {
+        const std::uint32_t column = laid_[static_cast<std::size_t>(x - left)];
+        if (column == kPlateColumn || column == kBlendColumn) continue;
+        const QRgb* source = columnPixels_.data() + column + (part.top() - plateRect_.top());
+        uchar* target = pixels + part.top() * stride + x * 4;
+        for (int y = part.top(); y <= part.bottom(); ++y, ++source, target += stride)
+            *reinterpret_cast<QRgb*>(target) = *source;
+    }
+    const quint32 ink = keysColor_ | 0xFF000000;
+    for (std::size_t i = 0; i < keysCount_; ++i) {
+        const Stamp& stamp = *keysStamps_[i];
+        const QRect inked = stamp.rect & part;
+        for (int y = inked.top(); y <= inked.bottom(); ++y) {
             auto* row = reinterpret_cast<quint32*>(pixels + y * stride);
             const std::uint8_t* coverage = stamp.coverage.data() +
                                            static_cast<std::ptrdiff_t>(y - stamp.rect.top()) * stamp.rect.width() +
-                                           (part.left() - stamp.rect.left());
-            for (int x = part.left(); x <= part.right(); ++x, ++coverage)
-                if (*coverage != 0) Blend(row[x], ink, *coverage);
+                                           (inked.left() - stamp.rect.left());
+            for (int x = inked.left(); x <= inked.right(); ++x, ++coverage)
+                if (*coverage != 0 && laid_[static_cast<std::size_t>(x - left)] == kBlendColumn)
+                    Blend(row[x], ink, *coverage);
         }
     }
-    shown_ = laid_;
+    MarkShown();
+}
+
+void GlyphText::MarkShown() {
+    // Columns outside the ones laid anew show what they showed.
+    const int first = std::max(unshownFirst_, 0);
+    if (first <= unshownLast_)
+        std::copy(laidKeys_.begin() + first, laidKeys_.begin() + unshownLast_ + 1, shownKeys_.begin() + first);
+    shownValid_ = true;
+    unshownFirst_ = static_cast<int>(laidKeys_.size());
+    unshownLast_ = -1;
 }
 
 bool GlyphText::Draw(QImage& frame, const QRect& box, bool alignRight, std::string_view text, QRgb color,
                      bool mayRender) {
-    if (text.empty() || !Lay(frame, box, alignRight, text, mayRender)) return false;
-    const qreal ratio = frame.devicePixelRatio();
-    DrawLaid(frame, color, QRect(box.topLeft() * static_cast<int>(ratio), box.size() * static_cast<int>(ratio)));
-    // Nothing says what the frame held before; the next Changed is the whole box.
-    shown_.valid = false;
+    if (text.empty()) return false;
+    const QRect device = DeviceBox(box, frame.devicePixelRatio()) & frame.rect();
+    const QImage plate = frame.copy(device);
+    if (device != plateRect_ || plate != plate_) {
+        if (!mayRender) return false;
+        SetPlate(plate, device);
+    }
+    if (!Lay(frame, box, alignRight, text, color, mayRender)) return false;
+    DrawLaid(frame, device);
+    // Nothing says what the frame holds next; the next Changed is the whole box.
+    shownValid_ = false;
     return true;
 }
 

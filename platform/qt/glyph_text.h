@@ -3,45 +3,64 @@
 #include <QImage>
 #include <QRawFont>
 #include <QRect>
-#include <QString>
 #include <array>
 #include <cstdint>
 #include <map>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 namespace kalupa {
 
 // Draws a label's one-line text into a frame from glyphs that Qt rendered
-// once, each at its place: the coverage Qt's painter would give every pixel,
-// blended over what the frame holds the way Qt's painter blends it. A tick
-// that changes a value text so costs a few hundred pixel blends instead of a
-// text layout and a trip through the painter. Only the characters of the
-// gauge's value texts are drawn this way, where their advances add up to
-// the text's width; Draw says when a text has to go through the painter.
+// once, each at its place, as Qt's painter draws it, at any scale. Each device
+// column of the text's box shows what lies under the text (its plate) and the
+// glyphs that reach into that column, and nothing else. Where those glyphs are
+// grey, the column is their coverage blended over the plate the way Qt's
+// painter blends it; where they are not (subpixel smoothing, which blends per
+// channel), it is the column Qt's painter drew for the same glyphs at the
+// same places in the same colour, kept from then on. A tick that changes a
+// value text so costs a few hundred pixel blends or copies instead of a text
+// layout and a trip through the painter. Only the characters of the gauge's
+// value texts are drawn this way, where their advances add up to the text's
+// width; Lay says when a text has to go through the painter.
 class GlyphText {
 public:
-    explicit GlyphText(const QFont& font);
+    // Where grey glyphs' columns come from: blended here, or, as subpixel
+    // glyphs' always are, drawn by Qt and kept (the way the tests take for
+    // subpixel text, which Qt draws into no picture here).
+    enum class GreyColumns { Blended, DrawnByQt };
+    explicit GlyphText(const QFont& font, GreyColumns greyColumns = GreyColumns::Blended);
 
-    // Draws text as QPainter::drawText draws it at the top of box, right- or
-    // left-aligned, and condensed to the box's width when it is wider (see
-    // QtLabel::Paint), over the pixels already in frame (Format_RGB32, a
-    // whole device pixel ratio), cut at the box. False, with nothing drawn,
-    // where it cannot be drawn this way, or, unless mayRender, where a glyph
-    // at its place would first have to be rendered by Qt (only the
+    // The device pixels a box in logical pixels covers at a ratio, as Qt's
+    // painter clips to it.
+    static QRect DeviceBox(const QRect& box, qreal ratio);
+
+    // What lies under the text: the device pixels at rect of the frame drawn
+    // without it. Every column drawn over another plate is forgotten.
+    void SetPlate(const QImage& plate, const QRect& rect);
+    const QRect& PlateRect() const { return plateRect_; }
+
+    // Places text as QPainter::drawText draws it at the top of box (logical
+    // pixels), right- or left-aligned, and condensed to the box's width when
+    // it is wider (see QtLabel::Paint), over the plate, in a frame of this
+    // size and ratio (Format_RGB32), cut at the box. False, with nothing
+    // laid, where it cannot be drawn this way, or, unless mayRender, where
+    // Qt would first have to draw a glyph or a column (only the
     // user-interface thread uses Qt's painter and fonts). The text is UTF-8;
     // anything but the value texts' characters is left to the painter.
-    bool Draw(QImage& frame, const QRect& box, bool alignRight, std::string_view text, QRgb color, bool mayRender);
-
-    // Draw in two steps, for a box redrawn over and over: Lay places the
-    // glyphs (false as Draw), Changed gives the device pixels where the laid
-    // text differs from the one last drawn with DrawLaid, and DrawLaid blends
-    // the laid glyphs into the frame within a clip. The caller knows whether
-    // the box still shows that last drawing (and in the same colour).
-    bool Lay(const QImage& frame, const QRect& box, bool alignRight, std::string_view text, bool mayRender);
+    bool Lay(const QImage& frame, const QRect& box, bool alignRight, std::string_view text, QRgb color,
+             bool mayRender);
+    // The device pixels where the laid text differs from the one last drawn
+    // with DrawLaid; the whole plate when nothing was drawn since it was set.
+    // The caller knows whether the box still shows that last drawing.
     QRect Changed() const;
-    void DrawLaid(QImage& frame, QRgb color, const QRect& clip);
+    // Draws the laid text's columns into the frame, within a clip.
+    void DrawLaid(QImage& frame, const QRect& clip);
+
+    // Lay and DrawLaid at once, over what frame holds in the box.
+    bool Draw(QImage& frame, const QRect& box, bool alignRight, std::string_view text, QRgb color, bool mayRender);
 
     // The longest text drawn this way.
     static constexpr std::size_t kLongest = 32;
@@ -51,43 +70,89 @@ private:
         quint32 index = 0;
         qreal advance = 0;
     };
-    // A glyph's coverage at one place, in device pixels of the frame.
+    // A glyph at one place: the device columns it inks, first to last (none
+    // when last < first), and its coverage of each pixel of its ink's box.
+    // Grey coverage blends the one way Qt's painter blends it (see
+    // DrawLaid); subpixel coverage is left to Qt (see RenderColumns).
     struct Stamp {
+        int first = 0;
+        int last = -1;
         QRect rect;
         std::vector<std::uint8_t> coverage;
         bool gray = true;
     };
     using StampKey = std::tuple<quint32, qreal, qreal>;
+    // A column of the box: where it is, the glyphs that reach into it, in the
+    // order they are drawn, and their colour.
+    static constexpr int kDeepest = 3;
+    struct ColumnKey {
+        int x = 0;
+        QRgb color = 0;
+        std::array<const Stamp*, kDeepest> glyphs{};
+        bool operator==(const ColumnKey&) const = default;
+    };
+    struct ColumnHash {
+        std::size_t operator()(const ColumnKey& key) const;
+    };
+    // A column's pixels, as an offset into columnPixels_; kPlateColumn for
+    // a column no glyph reaches, which shows the plate, and kBlendColumn for
+    // one whose glyphs are all grey, blended into the plate as it is drawn.
+    static constexpr std::uint32_t kPlateColumn = 0xFFFFFFFF;
+    static constexpr std::uint32_t kBlendColumn = 0xFFFFFFFD;
 
     bool GlyphFor(char character, Glyph& glyph, bool mayRender);
-    // Null where the stamp is not there yet and may not be rendered.
+    // Null where the stamp is not known yet and may not be found.
     const Stamp* StampFor(const QImage& frame, const QRect& box, quint32 index, qreal penX, qreal scale,
-                          bool mayRender);
+                            bool mayRender);
+    // A scratch picture the frame's size and ratio, with the plate in place.
+    QImage& Scratch(const QImage& frame);
+    // Has Qt draw the laid glyphs over the plate and keeps the columns it drew.
+    void RenderColumns(const QImage& frame, const QRect& box, qreal scale, QRgb color);
+    void ForgetColumns();
+    // After a drawing: the columns laid are the ones shown.
+    void MarkShown();
 
     QFont font_;
+    GreyColumns greyColumns_;
     QRawFont rawFont_;
     bool validFont_;
     // By character, from the space on; index 0 where there is none yet.
     std::array<Glyph, 96> glyphs_{};
     std::map<StampKey, Stamp> stamps_;
-    // The stamp each character place used last time: a text that changes
-    // in its last digits finds the others here without a search.
+    // The stamp each character place used last time.
     struct Placed {
         StampKey key;
         const Stamp* stamp = nullptr;
     };
     std::array<Placed, kLongest> placed_{};
-    // The glyphs of a text at their places, as laid and as last drawn.
-    struct Laid {
-        std::array<const Stamp*, kLongest> stamps{};
-        std::size_t count = 0;
-        bool valid = false;
-    };
-    Laid laid_;
-    Laid shown_;
-    // The stamps are for this box at this scale.
+    // The extents are for this box at this scale.
     qreal stampRatio_ = 0;
     QRect stampBox_;
+    QImage plate_;
+    QRect plateRect_;
+    // Columns drawn by Qt, all of plateRect_'s height, one after another.
+    std::unordered_map<ColumnKey, std::uint32_t, ColumnHash> columns_;
+    std::vector<QRgb> columnPixels_;
+    // The laid text: its glyphs and their places (for RenderColumns), and
+    // each column of the plate with what it shows, as laid and as last drawn.
+    std::array<quint32, kLongest> laidIndexes_{};
+    std::array<qreal, kLongest> laidPlaces_{};
+    std::size_t laidCount_ = 0;
+    std::vector<ColumnKey> laidKeys_;
+    // The glyphs and colour the keys were last laid for, all of them when
+    // keysComplete_.
+    std::array<const Stamp*, kLongest> keysStamps_{};
+    std::size_t keysCount_ = 0;
+    QRgb keysColor_ = 0;
+    bool keysComplete_ = false;
+    std::vector<std::uint32_t> laid_;
+    // What each column showed when last drawn, and the columns laid anew
+    // since (indexes into the plate's columns).
+    std::vector<ColumnKey> shownKeys_;
+    int unshownFirst_ = 0;
+    int unshownLast_ = -1;
+    bool laidValid_ = false;
+    bool shownValid_ = false;
     QImage scratch_;
 };
 

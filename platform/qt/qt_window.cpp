@@ -68,6 +68,11 @@ QRect ToQRect(const PixelRect& box) { return QRect(box.left, box.top, box.width,
 // a text is drawn again wherever its box comes this close to the clip.
 constexpr int kInkMargin = 4;
 
+// A text's box with the margin its ink may reach into.
+QRect InkBox(const PixelRect& box) {
+    return ToQRect(box).adjusted(-kInkMargin, -kInkMargin, kInkMargin, kInkMargin);
+}
+
 }  // namespace
 
 QtLabel::QtLabel(QtWindow& window, int index, const LabelStyle& style)
@@ -93,32 +98,25 @@ void QtLabel::SetForeColor(Color color) {
 
 bool QtLabel::DrawQuickly(QImage& frame, bool mayPaint, QRect* drawn) {
     if (!quick_ || !style_.transparent) return false;
-    const qreal ratio = frame.devicePixelRatio();
     const QRect box = ToQRect(style_.box);
-    const QRect device = QRect(box.topLeft() * static_cast<int>(ratio), box.size() * static_cast<int>(ratio))
-                             .intersected(frame.rect());
-    if (ratio != std::floor(ratio) || device.isEmpty()) return false;
-    if (!plateValid_ || plate_.size() != device.size()) {
+    const QRect device = GlyphText::DeviceBox(box, frame.devicePixelRatio()) & frame.rect();
+    if (device.isEmpty()) return false;
+    if (!plateValid_ || glyphText_.PlateRect() != device) {
         if (!mayPaint) return false;
-        window_.PaintWithout(*this, plate_);
-        plate_ = plate_.copy(device);
+        QImage picture;
+        window_.PaintWithout(*this, picture);
+        glyphText_.SetPlate(picture.copy(device), device);
         plateValid_ = true;
         quickShown_ = false;
     }
-    if (!glyphText_.Lay(frame, box, style_.alignment == Alignment::Right, caption_, mayPaint)) return false;
-    // Where the box still shows the last quick drawing in the same colour,
-    // only the glyphs that changed are drawn again.
-    const QRect changed = quickShown_ && shownColor_ == foreColor_ ? glyphText_.Changed() & device : device;
-    const qsizetype stride = frame.bytesPerLine();
-    uchar* const pixels = frame.bits();
-    for (int y = changed.top(); y <= changed.bottom(); ++y) {
-        std::memcpy(pixels + y * stride + changed.left() * 4,
-                    plate_.constScanLine(y - device.top()) + (changed.left() - device.left()) * 4,
-                    static_cast<std::size_t>(changed.width()) * 4);
-    }
-    glyphText_.DrawLaid(frame, ToQColor(foreColor_).rgb(), changed);
+    if (!glyphText_.Lay(frame, box, style_.alignment == Alignment::Right, caption_, ToQColor(foreColor_).rgb(),
+                        mayPaint))
+        return false;
+    // Where the box still shows the last quick drawing, only the columns
+    // that changed are drawn again.
+    const QRect changed = quickShown_ ? glyphText_.Changed() : device;
+    glyphText_.DrawLaid(frame, changed);
     quickShown_ = true;
-    shownColor_ = foreColor_;
     if (drawn) *drawn = changed;
     return true;
 }
@@ -408,18 +406,17 @@ void QtWindow::InvalidateAll() {
 }
 
 void QtWindow::InvalidateText(QtLabel& label) {
-    const QRect box = ToQRect(label.Box());
     // Ink of this text may reach into the boxes of the labels around it.
-    const QRect near = box.adjusted(-kInkMargin, -kInkMargin, kInkMargin, kInkMargin);
+    const QRect near = InkBox(label.Box());
     for (const auto& other : labels_)
         if (other.get() != &label && near.intersects(ToQRect(other->Box()))) other->ForgetPlate();
     if (std::find(changedTexts_.begin(), changedTexts_.end(), &label) == changedTexts_.end())
         changedTexts_.push_back(&label);
-    if (toolkit_.Lock().OnUserInterfaceThread()) surface_->update(box);
+    if (toolkit_.Lock().OnUserInterfaceThread()) surface_->update(near);
 }
 
 bool QtWindow::OnTop(const QtLabel& label) const {
-    const QRect near = ToQRect(label.Box()).adjusted(-kInkMargin, -kInkMargin, kInkMargin, kInkMargin);
+    const QRect near = InkBox(label.Box());
     auto self = std::find_if(labels_.begin(), labels_.end(), [&](const auto& other) { return other.get() == &label; });
     for (auto later = self + 1; later < labels_.end(); ++later)
         if (near.intersects(ToQRect((*later)->Box()))) return false;
@@ -439,8 +436,10 @@ void QtWindow::PaintWithout(const QtLabel& label, QImage& picture) {
 void QtWindow::RenderFrame() {
     // A text that changed alone is drawn from its plate and glyphs; one that
     // cannot be, or shares its box with a later text, goes to the painter.
+    // Its ink may stand out of its box (by a device pixel at a fractional
+    // scale), so the painter draws the box with the margin around it.
     for (QtLabel* label : changedTexts_)
-        if (!OnTop(*label)) frame_.Invalidate(ToQRect(label->Box()));
+        if (!OnTop(*label)) frame_.Invalidate(InkBox(label->Box()));
     QRegion drawn = frame_.RenderChanges();
     QImage& image = frame_.Image();
     bool slow = false;
@@ -449,7 +448,7 @@ void QtWindow::RenderFrame() {
         // (QRegion::contains of a rectangle says whether they overlap.)
         if (image.isNull() || (QRegion(box) - drawn).isEmpty() || !OnTop(*label)) continue;
         if (!label->DrawQuickly(image, true)) {
-            frame_.Invalidate(box);
+            frame_.Invalidate(InkBox(label->Box()));
             slow = true;
             continue;
         }
@@ -457,8 +456,7 @@ void QtWindow::RenderFrame() {
             // The first quick drawing of each text is held against the
             // painter's; where they differ (another font rendering, blending
             // with gamma) the painter draws that text from then on.
-            const qreal ratio = image.devicePixelRatio();
-            const QRect device(box.topLeft() * static_cast<int>(ratio), box.size() * static_cast<int>(ratio));
+            const QRect device = GlyphText::DeviceBox(box, image.devicePixelRatio()) & image.rect();
             const QImage quick = image.copy(device);
             frame_.Invalidate(box);
             frame_.RenderChanges();
@@ -481,22 +479,19 @@ void QtWindow::PresentTick() {
         return;
     }
     QImage& image = frame_.Image();
-    const qreal ratio = image.devicePixelRatio();
-    const bool direct =
-        visible_ && PaintsDirectly() && !image.isNull() && image.size() == deviceSize_ && ratio == std::floor(ratio);
+    const bool direct = visible_ && PaintsDirectly() && !image.isNull() && image.size() == deviceSize_;
     const QRegion& painterWork = frame_.Invalid();
     QRegion left = painterWork;
     for (auto changed = changedTexts_.begin(); changed != changedTexts_.end();) {
         QtLabel& label = **changed;
-        const QRect box = ToQRect(label.Box());
-        const QRect near = box.adjusted(-kInkMargin, -kInkMargin, kInkMargin, kInkMargin);
+        const QRect near = InkBox(label.Box());
         QRect drawn;
         if (direct && label.DrawsQuickly() && OnTop(label) && !painterWork.intersects(near) &&
             label.DrawQuickly(image, false, &drawn)) {
             WriteDevice(drawn);
             changed = changedTexts_.erase(changed);
         } else {
-            left += box;
+            left += near;
             ++changed;
         }
     }
@@ -696,7 +691,7 @@ void QtWindow::PaintContents(QPainter& painter, const QRegion& clip, const QtLab
     for (const auto& shape : shapes_) shape->Paint(painter);
     // Laying out a text is the dear part: only those near the clip are drawn.
     for (const auto& label : labels_) {
-        QRect near = ToQRect(label->Box()).adjusted(-kInkMargin, -kInkMargin, kInkMargin, kInkMargin);
+        const QRect near = InkBox(label->Box());
         if (label.get() != without && clip.intersects(near)) label->Paint(painter, background);
     }
 }

@@ -59,13 +59,11 @@ private:
     std::string caption_;
     Color foreColor_;
     QFont font_;
+    // Holds the box as drawn without this text, in device pixels, when plateValid_.
     GlyphText glyphText_;
-    // The box as drawn without this text, in device pixels.
-    QImage plate_;
     bool plateValid_ = false;
-    // Whether the box shows what DrawQuickly last drew, in shownColor_.
+    // Whether the box shows what DrawQuickly last drew.
     mutable bool quickShown_ = false;
-    Color shownColor_ = 0;
     bool quick_ = true;
     bool quickChecked_ = false;
 };

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QImage>
 #include <QPainter>
+#include <QtMath>
 #include <QMenu>
 #include <QWidget>
 #include <QTimer>
@@ -97,8 +98,11 @@ QRect Box(const PixelRect& box) { return QRect(box.left, box.top, box.width, box
 // picture at the top-left, the bars (a one-pixel border in 0x00FFC0C0, filled
 // with 0x00FF8080), then the captions and the value texts, a text wider than
 // its box squeezed to the box's width.
-QImage PaintedGauge(const GaugeState& state, const QImage& picture) {
-    QImage image(111, 55, QImage::Format_RGB32);
+// The frame's device pixels at the scale the toolkit runs at (1 unless
+// QT_SCALE_FACTOR says otherwise).
+QImage PaintedGauge(const GaugeState& state, const QImage& picture, qreal ratio) {
+    QImage image(qCeil(111 * ratio), qCeil(55 * ratio), QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
     QPainter painter(&image);
     painter.fillRect(image.rect(), Qt::white);
     if (!picture.isNull()) painter.drawImage(QPoint(0, 0), picture);
@@ -187,11 +191,13 @@ TEST(QtFrames, EveryStepShowsThePaintersPixels) {
                 captions[i]->SetForeColor(state.captionColor);
             }
             QImage shown = Grab(*window);
-            QImage painted = PaintedGauge(state, picture);
+            QImage painted = PaintedGauge(state, picture, shown.devicePixelRatio());
+            ASSERT_EQ(shown.size(), painted.size());
             int differing = 0;
-            for (int y = 0; y < 55; ++y)
-                for (int x = 0; x < 111; ++x) differing += shown.pixel(x, y) != painted.pixel(x, y);
-            EXPECT_EQ(differing, 0) << "step " << step << (withPicture ? " over the picture" : "");
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x) differing += shown.pixel(x, y) != painted.pixel(x, y);
+            EXPECT_EQ(differing, 0) << "step " << step << (withPicture ? " over the picture" : "") << " at scale "
+                                    << shown.devicePixelRatio();
         }
     }
     // The memory text, the one that changes at every tick on a busy machine,
@@ -200,8 +206,11 @@ TEST(QtFrames, EveryStepShowsThePaintersPixels) {
     EXPECT_TRUE(static_cast<QtLabel*>(values[3])->DrawsQuickly());
 }
 
-// A tick draws only the glyphs of a value text that changed, over what lies
-// under them; the box must end up as the painter draws the new text.
+// A tick draws only the columns of a value text that changed, over what lies
+// under them; the box must end up as the painter draws the new text. The
+// steps are taken twice: first as the user-interface thread takes them, Qt
+// drawing what has not been drawn before, then backwards as the clock thread
+// takes them, from what the first pass kept, with nothing new for Qt to draw.
 TEST(QtFrames, AChangedTextRedrawsOnlyItsChangedGlyphsAndShowsThePaintersPixels) {
     auto window = toolkit->CreateWindow(WindowStyle{});
     window->Move(0, 0, 1665, 825);
@@ -210,6 +219,8 @@ TEST(QtFrames, AChangedTextRedrawsOnlyItsChangedGlyphsAndShowsThePaintersPixels)
         window->AddLabel(3, {kDrawnRows[3].value, "20,971,520KB", 0x0000C0C0, Alignment::Right, Font{}, true});
     Grab(*window);
     QImage frame = Grab(*window);
+    const qreal ratio = frame.devicePixelRatio();
+    const QRect device = GlyphText::DeviceBox(box, ratio);
     auto& label = static_cast<QtLabel&>(value);
 
     struct Step {
@@ -217,7 +228,7 @@ TEST(QtFrames, AChangedTextRedrawsOnlyItsChangedGlyphsAndShowsThePaintersPixels)
         Color color;
         bool onlyTheLastDigits;
     };
-    const Step steps[] = {
+    const std::vector<Step> steps = {
         {"20,971,516KB", 0x0000C0C0, false},  // the first quick drawing is the whole box
         {"20,971,509KB", 0x0000C0C0, true},
         {"9,971,509KB", 0x0000C0C0, false},  // one digit fewer: every glyph moves
@@ -229,57 +240,90 @@ TEST(QtFrames, AChangedTextRedrawsOnlyItsChangedGlyphsAndShowsThePaintersPixels)
         {"1,048,577KB", 0x00FF8080, true},
     };
     QtWindow reference(*toolkit, WindowStyle{});
-    for (const Step& step : steps) {
+    auto check = [&](const Step& step, bool mayPaint) {
         value.SetCaption(step.text);
         value.SetForeColor(step.color);
         QRect drawn;
-        ASSERT_TRUE(label.DrawQuickly(frame, true, &drawn)) << step.text;
+        ASSERT_TRUE(label.DrawQuickly(frame, mayPaint, &drawn)) << step.text << (mayPaint ? "" : " without Qt");
 
         QImage painted(frame.size(), QImage::Format_RGB32);
+        painted.setDevicePixelRatio(ratio);
         painted.fill(Qt::white);
         QPainter painter(&painted);
         QtLabel(reference, 0, {kDrawnRows[3].value, step.text, step.color, Alignment::Right, Font{}, true})
             .Paint(painter, Qt::white);
         painter.end();
-        EXPECT_TRUE(frame == painted) << '"' << step.text << '"';
-        if (step.onlyTheLastDigits) {
-            EXPECT_LT(drawn.width(), box.width() / 2) << step.text;
+        EXPECT_TRUE(frame == painted) << '"' << step.text << '"' << (mayPaint ? "" : " without Qt")
+                                      << " at scale " << ratio;
+        EXPECT_TRUE(drawn.isEmpty() || device.contains(drawn)) << step.text;
+        if (step.onlyTheLastDigits && mayPaint) {
+            EXPECT_LT(drawn.width(), device.width() / 2) << step.text;
         }
-    }
+    };
+    for (const Step& step : steps) check(step, true);
+    for (auto step = steps.rbegin(); step != steps.rend(); ++step) check(*step, false);
 }
 
 // Every pair of the value texts' characters, drawn from glyphs over a
-// picture, at its natural width and squeezed, against the painter's drawText.
+// picture, at its natural width and squeezed, against the painter's drawText,
+// at whole and fractional scales, blended from the glyphs' coverage and from
+// columns Qt drew (as subpixel text is drawn). Each text is drawn once as the
+// user-interface thread draws it, Qt drawing what it has not drawn before, and
+// again, after a few others, from what was kept.
 TEST(QtFrames, GlyphTextMatchesThePainterForEveryPair) {
     const std::string characters = "0123456789,.%KB";
-    QImage background(111, 55, QImage::Format_RGB32);
-    for (int y = 0; y < 55; ++y)
-        for (int x = 0; x < 111; ++x) background.setPixel(x, y, qRgb((x * 7) % 256, (y * 13) % 256, (x + y) % 256));
     const QFont font = ToQFont(Font{});
-    GlyphText glyphs(font);
-    for (char first : characters)
-        for (char second : characters) {
-            for (const char* pattern : {"%1%2", "12,3%1%2,4%1%2"}) {
-                QString text = QString::fromLatin1(pattern).arg(QChar(first)).arg(QChar(second));
-                for (QRect box : {QRect(48, 39, 59, 17), QRect(82, 12, 25, 17)}) {
-                    for (bool right : {true, false}) {
-                        QImage quick = background;
-                        ASSERT_TRUE(glyphs.Draw(quick, box, right, text.toStdString(), qRgb(200, 30, 90), true)) << text.toStdString();
-                        QtWindow reference(*toolkit, WindowStyle{});
-                        QImage painted = background;
-                        QPainter painter(&painted);
-                        painter.setClipRect(box);
-                        QtLabel label(reference, 0,
-                                      {{box.left(), box.top(), box.width(), box.height()}, text.toStdString(),
-                                       0x005A1EC8, right ? Alignment::Right : Alignment::Left, Font{}, true});
-                        label.Paint(painter, Qt::white);
-                        painter.end();
-                        EXPECT_TRUE(quick == painted) << '"' << text.toStdString() << "\" in " << box.width()
-                                                      << (right ? " right" : " left");
-                    }
+    for (GlyphText::GreyColumns greyColumns : {GlyphText::GreyColumns::Blended, GlyphText::GreyColumns::DrawnByQt}) {
+        for (qreal ratio : {1.0, 1.5, 2.0}) {
+            QImage background(qCeil(111 * ratio), qCeil(55 * ratio), QImage::Format_RGB32);
+            background.setDevicePixelRatio(ratio);
+            for (int y = 0; y < background.height(); ++y)
+                for (int x = 0; x < background.width(); ++x)
+                    background.setPixel(x, y, qRgb((x * 7) % 256, (y * 13) % 256, (x + y) % 256));
+            for (QRect box : {QRect(48, 39, 59, 17), QRect(82, 12, 25, 17)}) {
+                for (bool right : {true, false}) {
+                    // A few texts at a time, so that the columns kept for them
+                    // are all still there when they are drawn again.
+                    std::vector<std::pair<std::string, QImage>> painted;
+                    auto drawBothWays = [&] {
+                        GlyphText glyphs(font, greyColumns);
+                        for (bool fromColumns : {false, true}) {
+                            for (const auto& [text, image] : painted) {
+                                QImage quick = background;
+                                ASSERT_TRUE(glyphs.Draw(quick, box, right, text, qRgb(200, 30, 90), !fromColumns))
+                                    << text << (fromColumns ? " from its columns" : "");
+                                EXPECT_TRUE(quick == image) << '"' << text << "\" in " << box.width()
+                                                            << (right ? " right" : " left") << " at scale " << ratio
+                                                            << (fromColumns ? " from what was kept" : "")
+                                                            << (greyColumns == GlyphText::GreyColumns::Blended
+                                                                    ? " blended"
+                                                                    : " from Qt's columns");
+                            }
+                        }
+                        painted.clear();
+                    };
+                    for (char first : characters)
+                        for (char second : characters)
+                            for (const char* pattern : {"%1%2", "12,3%1%2,4%1%2"}) {
+                                const std::string text =
+                                    QString::fromLatin1(pattern).arg(QChar(first)).arg(QChar(second)).toStdString();
+                                QtWindow reference(*toolkit, WindowStyle{});
+                                QImage image = background;
+                                QPainter painter(&image);
+                                painter.setClipRect(box);
+                                QtLabel label(reference, 0,
+                                              {{box.left(), box.top(), box.width(), box.height()}, text, 0x005A1EC8,
+                                               right ? Alignment::Right : Alignment::Left, Font{}, true});
+                                label.Paint(painter, Qt::white);
+                                painter.end();
+                                painted.emplace_back(text, image);
+                                if (painted.size() == 8) drawBothWays();
+                            }
+                    drawBothWays();
                 }
             }
         }
+    }
 }
 
 // A clock timer's events run only while the user-interface thread sleeps
