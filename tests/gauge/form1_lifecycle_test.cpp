@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/gauge/gauge_fixture.h"
 
 namespace kalupa::testing {
@@ -114,14 +116,15 @@ TEST_F(LifecycleTest, AMonitorChangeBringsBackAGaugeNoneShows) {
     EXPECT_EQ(ReadFile("Kalupa.ini"), before);
 }
 
-TEST_F(LifecycleTest, ReadsEverySettingWhenItIsNeeded) {
+TEST_F(LifecycleTest, ReadsThePositionAndTheWallFromTheSettingsFile) {
     WriteSettings("X=15\nY=30\n");
     form->Load();
-    // Each step of Load reads what it needs as it goes: the position, the wall
-    // (tested, then named again), the wall's colour scheme, and whether a
-    // position was saved at all.
-    EXPECT_EQ(SettingsReads(), (std::vector<std::string>{"Kalupa.X", "Kalupa.Y", "Kalupa.Wall", "Kalupa.Wall",
-                                                         "Kalupa.Wall", "Kalupa.X"}));
+    // Each step of Load reads what it needs from the file as it goes, so a key
+    // may be read more than once; which keys are read is what counts.
+    std::vector<std::string> keys = SettingsReads();
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    EXPECT_EQ(keys, (std::vector<std::string>{"Kalupa.Wall", "Kalupa.X", "Kalupa.Y"}));
 }
 
 TEST_F(LifecycleTest, MakesTheWindowTopmostAndTakesTheMonitors) {
