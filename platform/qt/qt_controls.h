@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>
+#include <QRect>
 #include <QTimer>
 #include <memory>
 #include <string>
@@ -17,6 +18,8 @@ namespace kalupa {
 inline QColor ToQColor(Color color) {
     return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
 }
+
+inline QRect ToQRect(const PixelRect& box) { return QRect(box.left, box.top, box.width, box.height); }
 
 // The font of a control in logical pixels: points at 96 dots per inch, so
 // the layout is the same whatever the display reports.

@@ -1,14 +1,8 @@
 #include "platform/qt/qt_window.h"
 
-#include <QCloseEvent>
-#include <QCursor>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QImageReader>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
-#include <QStyleHints>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
@@ -22,7 +16,6 @@
 #include "platform/qt/qt_toolkit.h"
 #include "platform/x11/taskbar_states.h"
 #include "platform/x11/window_functions.h"
-#include "platform/x11/window_manager_move.h"
 #include "platform/x11/x_connection.h"
 
 namespace kalupa {
@@ -44,26 +37,6 @@ Qt::WindowFlags FlagsFor(const WindowStyle& style) {
     return flags;
 }
 
-std::int16_t ButtonOf(Qt::MouseButton button) {
-    switch (button) {
-        case Qt::LeftButton: return kButtonLeft;
-        case Qt::RightButton: return kButtonRight;
-        case Qt::MiddleButton: return kButtonMiddle;
-        default: return 0;
-    }
-}
-
-MouseEvent ToMouseEvent(const QMouseEvent& event, QPoint origin) {
-    std::int16_t shift = 0;
-    if (event.modifiers() & Qt::ShiftModifier) shift |= kShiftMask;
-    if (event.modifiers() & Qt::ControlModifier) shift |= kCtrlMask;
-    if (event.modifiers() & Qt::AltModifier) shift |= kAltMask;
-    QPointF position = event.position() - QPointF(origin);
-    return {ButtonOf(event.button()), shift, static_cast<float>(position.x()), static_cast<float>(position.y())};
-}
-
-QRect ToQRect(const PixelRect& box) { return QRect(box.left, box.top, box.width, box.height); }
-
 // Ink may stand out of a text's box by a pixel or two (antialiased edges), so
 // a text is drawn again wherever its box comes this close to the clip.
 constexpr int kInkMargin = 4;
@@ -74,224 +47,6 @@ QRect InkBox(const PixelRect& box) {
 }
 
 }  // namespace
-
-QtLabel::QtLabel(QtWindow& window, int index, const LabelStyle& style)
-    : window_(window),
-      index_(index),
-      style_(style),
-      caption_(style.caption),
-      foreColor_(style.foreColor),
-      font_(ToQFont(style.font)),
-      glyphText_(font_) {}
-
-void QtLabel::SetCaption(std::string_view caption) {
-    if (caption == caption_) return;
-    caption_.assign(caption);
-    window_.InvalidateText(*this);
-}
-
-void QtLabel::SetForeColor(Color color) {
-    if (color == foreColor_) return;
-    foreColor_ = color;
-    window_.InvalidateText(*this);
-}
-
-bool QtLabel::DrawQuickly(QImage& frame, bool mayPaint, QRect* drawn) {
-    if (!quick_ || !style_.transparent) return false;
-    const QRect box = ToQRect(style_.box);
-    const QRect device = GlyphText::DeviceBox(box, frame.devicePixelRatio()) & frame.rect();
-    if (device.isEmpty()) return false;
-    if (!plateValid_ || glyphText_.PlateRect() != device) {
-        if (!mayPaint) return false;
-        QImage picture;
-        window_.PaintWithout(*this, picture);
-        glyphText_.SetPlate(picture.copy(device), device);
-        plateValid_ = true;
-        quickShown_ = false;
-    }
-    if (!glyphText_.Lay(frame, box, style_.alignment == Alignment::Right, caption_, ToQColor(foreColor_).rgb(),
-                        mayPaint))
-        return false;
-    // Where the box still shows the last quick drawing, only the columns
-    // that changed are drawn again.
-    const QRect changed = quickShown_ ? glyphText_.Changed() : device;
-    glyphText_.DrawLaid(frame, changed);
-    quickShown_ = true;
-    if (drawn) *drawn = changed;
-    return true;
-}
-
-void QtLabel::Paint(QPainter& painter, const QColor& background) const {
-    QRect box = ToQRect(style_.box);
-    if (!style_.transparent) painter.fillRect(box, background);
-    // The box no longer shows the last quick drawing.
-    quickShown_ = false;
-    if (caption_.empty()) return;
-    const QString text = QString::fromStdString(caption_);
-    painter.setFont(font_);
-    painter.setPen(ToQColor(foreColor_));
-    int flags = Qt::AlignTop | Qt::TextSingleLine |
-                (style_.alignment == Alignment::Right ? Qt::AlignRight : Qt::AlignLeft);
-    int textWidth = painter.fontMetrics().horizontalAdvance(text);
-    if (textWidth <= box.width()) {
-        painter.drawText(box, flags, text);
-        return;
-    }
-    // A text wider than its box is drawn condensed to fit, so that it stays
-    // whole and never runs into the caption beside it.
-    painter.save();
-    painter.translate(box.left(), box.top());
-    painter.scale(static_cast<double>(box.width()) / textWidth, 1.0);
-    painter.drawText(QRect(0, 0, textWidth, box.height()), flags, text);
-    painter.restore();
-}
-
-QtShape::QtShape(QtWindow& window, const ShapeStyle& style)
-    : window_(window), style_(style), width_(style.box.width) {}
-
-void QtShape::SetWidth(int width) {
-    if (width == width_) return;
-    int widest = std::clamp(std::max(width, width_), 0, window_.ContentWidth());
-    width_ = width;
-    window_.Invalidate(QRect(style_.box.left, style_.box.top, widest, style_.box.height));
-}
-
-void QtShape::Paint(QPainter& painter) const {
-    int width = std::min(width_, window_.ContentWidth());
-    if (width <= 0 || style_.box.height <= 0) return;
-    QRect box(style_.box.left, style_.box.top, width, style_.box.height);
-    // The one-pixel border lies inside the bar's extent. Filled rather than
-    // stroked, it stays on the bar's own pixels at any scale.
-    painter.fillRect(box, ToQColor(style_.borderColor));
-    QRect inside = box.adjusted(1, 1, -1, -1);
-    if (!inside.isEmpty()) painter.fillRect(inside, ToQColor(style_.fillColor));
-}
-
-WindowSurface::WindowSurface(QtWindow& owner, Qt::WindowFlags flags) : QWidget(nullptr, flags), owner_(owner) {
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    setAttribute(Qt::WA_NoSystemBackground);
-}
-
-bool WindowSurface::event(QEvent* event) {
-    switch (event->type()) {
-        case QEvent::WinIdChange:
-        case QEvent::Resize:
-        case QEvent::ScreenChangeInternal:
-            owner_.FollowNativeWindow();
-            break;
-        case QEvent::WindowStateChange:
-            // A window manager that minimises or maximises the window all the
-            // same is undone at once.
-            if (windowState() != Qt::WindowNoState)
-                QMetaObject::invokeMethod(this, [this] { setWindowState(Qt::WindowNoState); }, Qt::QueuedConnection);
-            break;
-        default:
-            break;
-    }
-    return QWidget::event(event);
-}
-
-void WindowSurface::WatchNativeWindow() {
-    QWindow* native = windowHandle();
-    if (native == watchedWindow_) return;
-    if (watchedWindow_) watchedWindow_->removeEventFilter(this);
-    watchedWindow_ = native;
-    if (native) native->installEventFilter(this);
-}
-
-bool WindowSurface::eventFilter(QObject* watched, QEvent* event) {
-    // An expose shows the whole window again from the frame. (Where Qt
-    // paints the window, its own copy would otherwise put back what ticks
-    // wrote past it.)
-    if (watched == watchedWindow_ && event->type() == QEvent::Expose) update();
-    return false;
-}
-
-QPaintEngine* WindowSurface::paintEngine() const {
-    // A window the program writes itself has nothing for Qt to paint with.
-    return owner_.PaintsDirectly() ? nullptr : QWidget::paintEngine();
-}
-
-void WindowSurface::paintEvent(QPaintEvent* event) {
-    if (owner_.frame_.Prepare(size(), devicePixelRatioF())) owner_.InvalidateAll();
-    owner_.RenderFrame();
-    owner_.deviceSize_ = owner_.frame_.Image().size();
-    if (owner_.PaintsDirectly()) {
-        for (const QRect& box : event->region()) owner_.WriteBox(box);
-        owner_.writer_->Flush();
-        return;
-    }
-    QPainter painter(this);
-    // Device pixels one for one: the frame is drawn at the window's scale.
-    painter.setClipRegion(event->region());
-    painter.drawImage(QPointF(0, 0), owner_.frame_.Image());
-}
-
-QtLabel* WindowSurface::LabelAt(QPoint position) const {
-    // The text drawn last is the one on top.
-    for (auto label = owner_.labels_.rbegin(); label != owner_.labels_.rend(); ++label) {
-        if (ToQRect((*label)->Box()).contains(position)) return label->get();
-    }
-    return nullptr;
-}
-
-void WindowSurface::mousePressEvent(QMouseEvent* event) {
-    QPoint position = event->position().toPoint();
-    if (QtLabel* label = LabelAt(position)) {
-        QPoint origin(label->Box().left, label->Box().top);
-        if (label->OnMouseDown) label->OnMouseDown(label->Index(), ToMouseEvent(*event, origin));
-        return;
-    }
-    if (owner_.OnMouseDown) owner_.OnMouseDown(ToMouseEvent(*event, QPoint()));
-}
-
-void WindowSurface::mouseMoveEvent(QMouseEvent* event) {
-    using MoveState = QtWindow::MoveState;
-    QPoint global = event->globalPosition().toPoint();
-    if (owner_.moveState_ == MoveState::Armed) {
-        if (!(event->buttons() & Qt::LeftButton)) {
-            owner_.moveState_ = MoveState::None;
-            return;
-        }
-        if ((global - owner_.moveStart_).manhattanLength() < QGuiApplication::styleHints()->startDragDistance()) return;
-        QPoint pressed = owner_.moveStart_ * devicePixelRatioF();
-        if (AskWindowManagerToMove(owner_.toolkit_.XcbConnection(), static_cast<unsigned>(winId()), pressed.x(),
-                                   pressed.y())) {
-            owner_.moveState_ = MoveState::None;
-            return;
-        }
-        owner_.moveState_ = MoveState::Following;
-        grabMouse();
-    }
-    if (owner_.moveState_ == MoveState::Following) move(global - owner_.moveOffset_);
-}
-
-void WindowSurface::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return;
-    if (owner_.moveState_ == QtWindow::MoveState::Following) releaseMouse();
-    owner_.moveState_ = QtWindow::MoveState::None;
-}
-
-void WindowSurface::mouseDoubleClickEvent(QMouseEvent* event) {
-    // Only the left button double-clicks; a second press of another button is a press.
-    if (event->button() != Qt::LeftButton) {
-        mousePressEvent(event);
-        return;
-    }
-    if (QtLabel* label = LabelAt(event->position().toPoint())) {
-        if (label->OnDblClick) label->OnDblClick(label->Index());
-        return;
-    }
-    if (owner_.OnDblClick) owner_.OnDblClick();
-}
-
-void WindowSurface::closeEvent(QCloseEvent* event) {
-    // The close box, or the window manager closing the window, unloads it;
-    // the program ends with its last window.
-    owner_.Unload();
-    event->accept();
-    owner_.toolkit_.EndIfNoWindowIsLoaded();
-}
 
 QtWindow::QtWindow(QtToolkit& toolkit, const WindowStyle& style)
     : toolkit_(toolkit),

@@ -8,107 +8,17 @@
 #include <memory>
 #include <vector>
 
-#include "platform/qt/glyph_text.h"
+#include "platform/qt/qt_label.h"
+#include "platform/qt/qt_shape.h"
 #include "platform/qt/screen_watch.h"
 #include "platform/qt/window_frame.h"
+#include "platform/qt/window_surface.h"
 #include "platform/window_toolkit.h"
 #include "platform/x11/x_image_writer.h"
 
 namespace kalupa {
 
 class QtToolkit;
-class QtWindow;
-
-// Labels and bars are not widgets of their own: the window's frame paints
-// them, so a tick that changes one text draws only that text's box again.
-class QtLabel final : public Label {
-public:
-    QtLabel(QtWindow& window, int index, const LabelStyle& style);
-    void SetCaption(std::string_view caption) override;
-    void SetForeColor(Color color) override;
-
-    // background fills the box of a label that is not transparent.
-    void Paint(class QPainter& painter, const QColor& background) const;
-    const PixelRect& Box() const { return style_.box; }
-    int Index() const { return index_; }
-
-    // Draws the box again from what lies under the text and the text's
-    // glyphs, past the painter (see GlyphText); false where it cannot, or,
-    // unless mayPaint, where the painter would be needed first. drawn, where
-    // given, is set to the device pixels of the frame that were drawn.
-    bool DrawQuickly(QImage& frame, bool mayPaint, QRect* drawn = nullptr);
-    // What lies under the text has changed.
-    void ForgetPlate() {
-        plateValid_ = false;
-        quickShown_ = false;
-    }
-    // Whether the first quick drawing has been held against the painter's.
-    bool QuickChecked() const { return quickChecked_; }
-    // The outcome: where the two differ, the painter draws the text from then on.
-    void QuickChecked(bool matched) {
-        quickChecked_ = true;
-        quick_ = matched;
-    }
-    // Whether the text is drawn from its glyphs, found to match the painter.
-    bool DrawsQuickly() const { return quick_ && quickChecked_; }
-
-private:
-    QtWindow& window_;
-    int index_;
-    LabelStyle style_;
-    std::string caption_;
-    Color foreColor_;
-    QFont font_;
-    // Holds the box as drawn without this text, in device pixels, when plateValid_.
-    GlyphText glyphText_;
-    bool plateValid_ = false;
-    // Whether the box shows what DrawQuickly last drew.
-    mutable bool quickShown_ = false;
-    bool quick_ = true;
-    bool quickChecked_ = false;
-};
-
-class QtShape final : public Shape {
-public:
-    QtShape(QtWindow& window, const ShapeStyle& style);
-    int Width() const override { return width_; }
-    void SetWidth(int width) override;
-
-    void Paint(class QPainter& painter) const;
-
-private:
-    QtWindow& window_;
-    ShapeStyle style_;
-    int width_;
-};
-
-// The widget behind a toolkit window: it shows the window's frame (the
-// background colour, the picture, the bars and the texts, in that order) and
-// hands mouse events to the text under the pointer or else to the window.
-class WindowSurface final : public QWidget {
-public:
-    WindowSurface(QtWindow& owner, Qt::WindowFlags flags);
-    // Watches the native window behind the surface, whichever it is now, for exposes.
-    void WatchNativeWindow();
-
-    QPaintEngine* paintEngine() const override;
-
-protected:
-    bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-
-private:
-    QtLabel* LabelAt(QPoint position) const;
-
-    QtWindow& owner_;
-    QPointer<QWindow> watchedWindow_;
-};
 
 class QtWindow final : public Window {
 public:

@@ -1,0 +1,81 @@
+#include "platform/qt/qt_label.h"
+
+#include <QPainter>
+
+#include "platform/qt/qt_controls.h"
+#include "platform/qt/qt_window.h"
+
+namespace kalupa {
+
+QtLabel::QtLabel(QtWindow& window, int index, const LabelStyle& style)
+    : window_(window),
+      index_(index),
+      style_(style),
+      caption_(style.caption),
+      foreColor_(style.foreColor),
+      font_(ToQFont(style.font)),
+      glyphText_(font_) {}
+
+void QtLabel::SetCaption(std::string_view caption) {
+    if (caption == caption_) return;
+    caption_.assign(caption);
+    window_.InvalidateText(*this);
+}
+
+void QtLabel::SetForeColor(Color color) {
+    if (color == foreColor_) return;
+    foreColor_ = color;
+    window_.InvalidateText(*this);
+}
+
+bool QtLabel::DrawQuickly(QImage& frame, bool mayPaint, QRect* drawn) {
+    if (!quick_ || !style_.transparent) return false;
+    const QRect box = ToQRect(style_.box);
+    const QRect device = GlyphText::DeviceBox(box, frame.devicePixelRatio()) & frame.rect();
+    if (device.isEmpty()) return false;
+    if (!plateValid_ || glyphText_.PlateRect() != device) {
+        if (!mayPaint) return false;
+        QImage picture;
+        window_.PaintWithout(*this, picture);
+        glyphText_.SetPlate(picture.copy(device), device);
+        plateValid_ = true;
+        quickShown_ = false;
+    }
+    if (!glyphText_.Lay(frame, box, style_.alignment == Alignment::Right, caption_, ToQColor(foreColor_).rgb(),
+                        mayPaint))
+        return false;
+    // Where the box still shows the last quick drawing, only the columns
+    // that changed are drawn again.
+    const QRect changed = quickShown_ ? glyphText_.Changed() : device;
+    glyphText_.DrawLaid(frame, changed);
+    quickShown_ = true;
+    if (drawn) *drawn = changed;
+    return true;
+}
+
+void QtLabel::Paint(QPainter& painter, const QColor& background) const {
+    QRect box = ToQRect(style_.box);
+    if (!style_.transparent) painter.fillRect(box, background);
+    // The box no longer shows the last quick drawing.
+    quickShown_ = false;
+    if (caption_.empty()) return;
+    const QString text = QString::fromStdString(caption_);
+    painter.setFont(font_);
+    painter.setPen(ToQColor(foreColor_));
+    int flags = Qt::AlignTop | Qt::TextSingleLine |
+                (style_.alignment == Alignment::Right ? Qt::AlignRight : Qt::AlignLeft);
+    int textWidth = painter.fontMetrics().horizontalAdvance(text);
+    if (textWidth <= box.width()) {
+        painter.drawText(box, flags, text);
+        return;
+    }
+    // A text wider than its box is drawn condensed to fit, so that it stays
+    // whole and never runs into the caption beside it.
+    painter.save();
+    painter.translate(box.left(), box.top());
+    painter.scale(static_cast<double>(box.width()) / textWidth, 1.0);
+    painter.drawText(QRect(0, 0, textWidth, box.height()), flags, text);
+    painter.restore();
+}
+
+}  // namespace kalupa

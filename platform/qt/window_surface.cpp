@@ -1,0 +1,162 @@
+#include "platform/qt/window_surface.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleHints>
+
+#include "platform/qt/qt_controls.h"
+#include "platform/qt/qt_toolkit.h"
+#include "platform/qt/qt_window.h"
+#include "platform/x11/window_manager_move.h"
+
+namespace kalupa {
+namespace {
+
+std::int16_t ButtonOf(Qt::MouseButton button) {
+    switch (button) {
+        case Qt::LeftButton: return kButtonLeft;
+        case Qt::RightButton: return kButtonRight;
+        case Qt::MiddleButton: return kButtonMiddle;
+        default: return 0;
+    }
+}
+MouseEvent ToMouseEvent(const QMouseEvent& event, QPoint origin) {
+    std::int16_t shift = 0;
+    if (event.modifiers() & Qt::ShiftModifier) shift |= kShiftMask;
+    if (event.modifiers() & Qt::ControlModifier) shift |= kCtrlMask;
+    if (event.modifiers() & Qt::AltModifier) shift |= kAltMask;
+    QPointF position = event.position() - QPointF(origin);
+    return {ButtonOf(event.button()), shift, static_cast<float>(position.x()), static_cast<float>(position.y())};
+}
+
+}  // namespace
+
+WindowSurface::WindowSurface(QtWindow& owner, Qt::WindowFlags flags) : QWidget(nullptr, flags), owner_(owner) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+}
+
+bool WindowSurface::event(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::WinIdChange:
+        case QEvent::Resize:
+        case QEvent::ScreenChangeInternal:
+            owner_.FollowNativeWindow();
+            break;
+        case QEvent::WindowStateChange:
+            // A window manager that minimises or maximises the window all the
+            // same is undone at once.
+            if (windowState() != Qt::WindowNoState)
+                QMetaObject::invokeMethod(this, [this] { setWindowState(Qt::WindowNoState); }, Qt::QueuedConnection);
+            break;
+        default:
+            break;
+    }
+    return QWidget::event(event);
+}
+
+void WindowSurface::WatchNativeWindow() {
+    QWindow* native = windowHandle();
+    if (native == watchedWindow_) return;
+    if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+    watchedWindow_ = native;
+    if (native) native->installEventFilter(this);
+}
+
+bool WindowSurface::eventFilter(QObject* watched, QEvent* event) {
+    // An expose shows the whole window again from the frame. (Where Qt
+    // paints the window, its own copy would otherwise put back what ticks
+    // wrote past it.)
+    if (watched == watchedWindow_ && event->type() == QEvent::Expose) update();
+    return false;
+}
+
+QPaintEngine* WindowSurface::paintEngine() const {
+    // A window the program writes itself has nothing for Qt to paint with.
+    return owner_.PaintsDirectly() ? nullptr : QWidget::paintEngine();
+}
+
+void WindowSurface::paintEvent(QPaintEvent* event) {
+    if (owner_.frame_.Prepare(size(), devicePixelRatioF())) owner_.InvalidateAll();
+    owner_.RenderFrame();
+    owner_.deviceSize_ = owner_.frame_.Image().size();
+    if (owner_.PaintsDirectly()) {
+        for (const QRect& box : event->region()) owner_.WriteBox(box);
+        owner_.writer_->Flush();
+        return;
+    }
+    QPainter painter(this);
+    // Device pixels one for one: the frame is drawn at the window's scale.
+    painter.setClipRegion(event->region());
+    painter.drawImage(QPointF(0, 0), owner_.frame_.Image());
+}
+
+QtLabel* WindowSurface::LabelAt(QPoint position) const {
+    // The text drawn last is the one on top.
+    for (auto label = owner_.labels_.rbegin(); label != owner_.labels_.rend(); ++label) {
+        if (ToQRect((*label)->Box()).contains(position)) return label->get();
+    }
+    return nullptr;
+}
+
+void WindowSurface::mousePressEvent(QMouseEvent* event) {
+    QPoint position = event->position().toPoint();
+    if (QtLabel* label = LabelAt(position)) {
+        QPoint origin(label->Box().left, label->Box().top);
+        if (label->OnMouseDown) label->OnMouseDown(label->Index(), ToMouseEvent(*event, origin));
+        return;
+    }
+    if (owner_.OnMouseDown) owner_.OnMouseDown(ToMouseEvent(*event, QPoint()));
+}
+
+void WindowSurface::mouseMoveEvent(QMouseEvent* event) {
+    using MoveState = QtWindow::MoveState;
+    QPoint global = event->globalPosition().toPoint();
+    if (owner_.moveState_ == MoveState::Armed) {
+        if (!(event->buttons() & Qt::LeftButton)) {
+            owner_.moveState_ = MoveState::None;
+            return;
+        }
+        if ((global - owner_.moveStart_).manhattanLength() < QGuiApplication::styleHints()->startDragDistance()) return;
+        QPoint pressed = owner_.moveStart_ * devicePixelRatioF();
+        if (AskWindowManagerToMove(owner_.toolkit_.XcbConnection(), static_cast<unsigned>(winId()), pressed.x(),
+                                   pressed.y())) {
+            owner_.moveState_ = MoveState::None;
+            return;
+        }
+        owner_.moveState_ = MoveState::Following;
+        grabMouse();
+    }
+    if (owner_.moveState_ == MoveState::Following) move(global - owner_.moveOffset_);
+}
+
+void WindowSurface::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    if (owner_.moveState_ == QtWindow::MoveState::Following) releaseMouse();
+    owner_.moveState_ = QtWindow::MoveState::None;
+}
+
+void WindowSurface::mouseDoubleClickEvent(QMouseEvent* event) {
+    // Only the left button double-clicks; a second press of another button is a press.
+    if (event->button() != Qt::LeftButton) {
+        mousePressEvent(event);
+        return;
+    }
+    if (QtLabel* label = LabelAt(event->position().toPoint())) {
+        if (label->OnDblClick) label->OnDblClick(label->Index());
+        return;
+    }
+    if (owner_.OnDblClick) owner_.OnDblClick();
+}
+
+void WindowSurface::closeEvent(QCloseEvent* event) {
+    // The close box, or the window manager closing the window, unloads it;
+    // the program ends with its last window.
+    owner_.Unload();
+    event->accept();
+    owner_.toolkit_.EndIfNoWindowIsLoaded();
+}
+
+}  // namespace kalupa
