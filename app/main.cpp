@@ -14,6 +14,7 @@
 #include "platform/qt/qt_display.h"
 #include "platform/qt/qt_toolkit.h"
 #include "platform/x11/x_connection.h"
+#include "platform/x11/x_display.h"
 
 namespace {
 
@@ -51,8 +52,9 @@ int main(int argc, char** argv) {
     kalupa::ProfileFiles profiles;
     // Under Wayland the compositor tells where the pointer is over its own windows.
     kalupa::CompositorPointer compositorPointer(xConnection.RootWidth(), xConnection.RootHeight());
-    kalupa::QtDisplay display(xConnection);
-    display.ConsultPointerSource(&compositorPointer);
+    kalupa::XDisplay xDisplay(xConnection);
+    xDisplay.ConsultPointerSource(&compositorPointer);
+    kalupa::QtDisplay display(xDisplay, toolkit);
     kalupa::DBusLoginManager loginManager;
     kalupa::LoginSession session(loginManager);
 

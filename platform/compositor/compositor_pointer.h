@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/qt/pointer_source.h"
+#include "platform/x11/pointer_source.h"
 
 namespace kalupa {
 

@@ -7,10 +7,6 @@
 #include <QThread>
 #include <QWidget>
 #include <QWindow>
-#include <xcb/xcb.h>
-
-#include "platform/qt/qt_window.h"
-#include "platform/x11/x_monitors.h"
 
 namespace kalupa {
 namespace {
@@ -20,36 +16,25 @@ bool OnToolkitThread() { return QThread::currentThread() == QCoreApplication::in
 
 }  // namespace
 
-QtDisplay::QtDisplay(const XConnection& connection)
-    : connection_(connection),
-      pointer_(connection),
-      rootWidth_(connection.RootWidth()),
-      rootHeight_(connection.RootHeight()) {}
+QtDisplay::QtDisplay(XDisplay& display, const QtToolkit& toolkit) : display_(display), toolkit_(toolkit) {}
 
 std::int32_t QtDisplay::GetCursorPos(Point& position) {
-    if (pointerSource_ && pointerSource_->Read(position)) return 1;
-    if (!pointer_.Available()) {
-        if (!OnToolkitThread()) return 0;
-        QPoint pointer = QCursor::pos();
-        position = {pointer.x(), pointer.y()};
-        return 1;
-    }
-    return pointer_.Read(position) ? 1 : 0;
+    if (display_.GetCursorPos(position)) return 1;
+    if (display_.Available() || !OnToolkitThread()) return 0;
+    QPoint pointer = QCursor::pos();
+    position = {pointer.x(), pointer.y()};
+    return 1;
 }
 
 std::int32_t QtDisplay::GetSystemMetrics(std::int32_t index) {
-    if (!pointer_.Available()) {
-        QScreen* screen = QGuiApplication::primaryScreen();
-        QRect desktop = screen ? screen->virtualGeometry() : QRect();
-        return index == SM_CXSCREEN ? desktop.width() : index == SM_CYSCREEN ? desktop.height() : 0;
-    }
-    if (index == SM_CXSCREEN) return rootWidth_;
-    if (index == SM_CYSCREEN) return rootHeight_;
-    return 0;
+    if (display_.Available()) return display_.GetSystemMetrics(index);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    QRect desktop = screen ? screen->virtualGeometry() : QRect();
+    return index == SM_CXSCREEN ? desktop.width() : index == SM_CYSCREEN ? desktop.height() : 0;
 }
 
 std::int32_t QtDisplay::EnumDisplayMonitors(std::vector<MonitorInfo>& monitors) {
-    if (pointer_.Available()) return ReadMonitors(connection_.get(), connection_.Root(), monitors) ? 1 : 0;
+    if (display_.Available()) return display_.EnumDisplayMonitors(monitors);
     if (!OnToolkitThread()) return 0;
     monitors.clear();
     for (QScreen* screen : QGuiApplication::screens()) {
@@ -64,13 +49,7 @@ std::int32_t QtDisplay::EnumDisplayMonitors(std::vector<MonitorInfo>& monitors) 
 
 std::int16_t QtDisplay::GetAsyncKeyState(std::int32_t key) {
     constexpr std::int16_t kDown = -0x8000;
-    if (pointer_.Available()) {
-        unsigned mask = key == VK_LBUTTON   ? XCB_BUTTON_MASK_1
-                        : key == VK_MBUTTON ? XCB_BUTTON_MASK_2
-                        : key == VK_RBUTTON ? XCB_BUTTON_MASK_3
-                                            : 0;
-        return mask != 0 && (pointer_.Buttons() & mask) ? kDown : 0;
-    }
+    if (display_.Available()) return display_.GetAsyncKeyState(key);
     if (!OnToolkitThread()) return 0;
     Qt::MouseButton button = key == VK_LBUTTON   ? Qt::LeftButton
                              : key == VK_MBUTTON ? Qt::MiddleButton
@@ -80,10 +59,10 @@ std::int16_t QtDisplay::GetAsyncKeyState(std::int32_t key) {
 }
 
 std::int32_t QtDisplay::SetWindowPos(WindowHandle window, WindowHandle insertAfter, std::int32_t, std::int32_t,
-                                          std::int32_t, std::int32_t, std::uint32_t) {
-    QtWindow* target = QtWindow::FromHandle(window);
+                                     std::int32_t, std::int32_t, std::uint32_t) {
+    const WindowControls* target = toolkit_.ControlsOf(window);
     if (!target || insertAfter != HWND_TOPMOST) return 0;
-    QWidget& widget = target->Widget();
+    QWidget& widget = *target->widget;
     // Changing a shown widget's flags would hide and re-map it, so a shown
     // window gets the state on its native window; neither moves nor activates it.
     if (widget.isVisible() && widget.windowHandle()) {
@@ -101,10 +80,10 @@ std::int32_t QtDisplay::ReleaseCapture() {
 }
 
 std::int32_t QtDisplay::SendMessageA(WindowHandle window, std::uint32_t message, std::int32_t wParam,
-                                          std::int32_t) {
-    QtWindow* target = QtWindow::FromHandle(window);
+                                     std::int32_t) {
+    const WindowControls* target = toolkit_.ControlsOf(window);
     if (!target || message != WM_NCLBUTTONDOWN || wParam != HTCAPTION) return 0;
-    target->BeginMove(QCursor::pos());
+    target->beginMove(QCursor::pos());
     return 0;
 }
 

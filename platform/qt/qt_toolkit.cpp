@@ -6,6 +6,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/linux/folder_file_list.h"
 #include "platform/qt/handler_lock_application.h"
@@ -224,7 +225,20 @@ bool QtToolkit::HasKeyboard() const {
                        [focus](QWindow* window) { return window->handle() && window->winId() == focus; });
 }
 
-void QtToolkit::Unregister(QtWindow* window) { std::erase(windows_, window); }
+void QtToolkit::Register(QtWindow* window, WindowControls controls) {
+    windows_.push_back(window);
+    controls_[window->Handle()] = std::move(controls);
+}
+
+void QtToolkit::Unregister(QtWindow* window) {
+    std::erase(windows_, window);
+    controls_.erase(window->Handle());
+}
+
+const WindowControls* QtToolkit::ControlsOf(WindowHandle handle) const {
+    auto found = controls_.find(handle);
+    return found == controls_.end() ? nullptr : &found->second;
+}
 
 void QtToolkit::EndIfNoWindowIsLoaded() {
     bool anyLoaded = std::any_of(windows_.begin(), windows_.end(), [](QtWindow* window) { return window->Loaded(); });

@@ -2,12 +2,14 @@
 
 #include <QApplication>
 #include <QSocketNotifier>
+#include <map>
 #include <memory>
 #include <vector>
 
 #include "platform/linux/instance_lock.h"
 #include "platform/linux/session_signals.h"
 #include "platform/qt/handler_lock.h"
+#include "platform/qt/window_controls.h"
 #include "platform/window_toolkit.h"
 
 struct xcb_connection_t;
@@ -60,8 +62,11 @@ public:
     // No tick of any window after this returns.
     void StopTimers();
 
-    void Register(QtWindow* window) { windows_.push_back(window); }
+    void Register(QtWindow* window, WindowControls controls);
     void Unregister(QtWindow* window);
+    // The controls a window handed over, by the handle it gives out; null
+    // for a handle of no window of the toolkit.
+    const WindowControls* ControlsOf(WindowHandle handle) const;
     void UnloadAll();
     // Raises OnSessionSave of every loaded window.
     void SaveAll();
@@ -74,6 +79,7 @@ private:
     HandlerLock handlerLock_;
     std::unique_ptr<QApplication> application_;
     std::vector<QtWindow*> windows_;
+    std::map<WindowHandle, WindowControls> controls_;
     std::unique_ptr<InstanceLock> lock_;
     std::unique_ptr<SessionSignals> sessionSignals_;
     std::unique_ptr<QSocketNotifier> signalNotifier_;

@@ -63,7 +63,7 @@ QtWindow::QtWindow(QtToolkit& toolkit, const WindowStyle& style)
     if (style.clientWidthTwips > 0 && style.clientHeightTwips > 0)
         surface_->setFixedSize(style.clientWidthTwips / kTwipsPerPixel, style.clientHeightTwips / kTwipsPerPixel);
     contentWidth_ = surface_->width();
-    toolkit_.Register(this);
+    toolkit_.Register(this, {surface_.get(), [this](QPoint globalPointer) { BeginMove(globalPointer); }});
 }
 
 QtWindow::~QtWindow() {

@@ -46,8 +46,6 @@ public:
     FileList& AddFileList(const std::string& patterns) override;
     Menu& AddMenu(std::string_view caption) override;
 
-    // The toolkit window behind a handle given out by Handle().
-    static QtWindow* FromHandle(WindowHandle handle) { return reinterpret_cast<QtWindow*>(handle); }
     QWidget& Widget() { return *surface_; }
     QtToolkit& Toolkit() { return toolkit_; }
 

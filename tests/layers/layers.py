@@ -6,7 +6,8 @@ nothing but them and the C++ standard library. Below them, each system's
 folders never include another system's, the folders every system shares
 include no system's folder (but for the files named after a system,
 small_file_posix.cpp and the like), and nothing under platform/ reaches up
-into the program or app/. Run as a script, it prints every include that
+into the program or app/. The X server's folder uses no toolkit: neither Qt
+nor the folders built on it. Run as a script, it prints every include that
 breaks a rule and exits 1.
 """
 
@@ -18,6 +19,9 @@ PROGRAM = ("common", "gauge", "sampling", "settings", "edge", "about")
 LINUX = ("platform/linux", "platform/x11", "platform/login", "platform/qt", "platform/compositor")
 WINDOWS = ("platform/windows", "platform/win32")
 SHARED = ("platform/file_list", "platform/profile")
+# The Linux folders built on Qt, which the X server's folder does not include.
+ON_QT = ("platform/qt", "platform/compositor", "platform/login")
+QT_HEADER = re.compile(r"^Q[A-Za-z0-9]*(/|$)")
 
 # The C++ standard library, with the C headers it takes over.
 STANDARD = set("""
@@ -64,6 +68,8 @@ def system_of_file(relative):
 def broken_rule(relative, bracket, include):
     """Why the include in the file breaks a layer, or None."""
     folder = folder_of(relative)
+    if folder == "platform/x11" and (bracket == "<" and QT_HEADER.match(include) or is_under(include, ON_QT)):
+        return "the X server's code uses no toolkit"
     if bracket == "<":
         if include in STANDARD:
             return None

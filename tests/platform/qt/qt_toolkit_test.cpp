@@ -19,10 +19,13 @@
 #include "platform/qt/clock_timer.h"
 #include "platform/qt/glyph_text.h"
 #include "platform/qt/qt_controls.h"
+#include "platform/qt/qt_display.h"
 #include "platform/qt/qt_window.h"
 #include "tests/support/fake_services.h"
 #include "tests/platform/toolkit/toolkit_contract.h"
 #include "tests/support/temporary_folder.h"
+#include "platform/x11/x_connection.h"
+#include "platform/x11/x_display.h"
 
 namespace kalupa {
 namespace {
@@ -383,6 +386,58 @@ TEST(QtToolkitFacts, MonitorsInTwipsOfWindowPlaces) {
     EXPECT_EQ(monitors[0].width, 800 * 15);
     EXPECT_EQ(monitors[0].height, 800 * 15);
     EXPECT_TRUE(monitors[0].primary);
+}
+
+// The display without an X connection, as where the toolkit draws on no X
+// server: the toolkit answers for the screen, and the window calls act on
+// the toolkit's windows.
+struct XConnectionNowhere {
+    XConnectionNowhere() {
+        display_ = qgetenv("DISPLAY");
+        qunsetenv("DISPLAY");
+    }
+    ~XConnectionNowhere() {
+        if (!display_.isNull()) qputenv("DISPLAY", display_);
+    }
+    QByteArray display_;
+};
+
+class QtDisplayWithoutX : public ::testing::Test {
+protected:
+    XConnectionNowhere nowhere_;
+    XConnection connection_;
+    XDisplay xDisplay_{connection_};
+    QtDisplay display_{xDisplay_, *toolkit};
+};
+
+TEST_F(QtDisplayWithoutX, TheToolkitAnswersForTheScreen) {
+    ASSERT_FALSE(xDisplay_.Available());
+    EXPECT_EQ(display_.GetSystemMetrics(SM_CXSCREEN), 800);
+    EXPECT_EQ(display_.GetSystemMetrics(SM_CYSCREEN), 800);
+    std::vector<MonitorInfo> monitors;
+    ASSERT_EQ(display_.EnumDisplayMonitors(monitors), 1);
+    ASSERT_EQ(monitors.size(), 1u);
+    EXPECT_EQ(monitors[0].rcMonitor.right - monitors[0].rcMonitor.left, 800);
+    EXPECT_EQ(monitors[0].dwFlags, MONITORINFOF_PRIMARY);
+    EXPECT_EQ(display_.GetAsyncKeyState(VK_LBUTTON), 0) << "no button is down";
+}
+
+TEST_F(QtDisplayWithoutX, WindowCallsFindAWindowByItsHandleOnlyWhileItLives) {
+    constexpr std::uint32_t kFlags = SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE;
+    auto window = toolkit->CreateWindow(WindowStyle{});
+    const WindowHandle handle = window->Handle();
+    QWidget& widget = static_cast<QtWindow&>(*window).Widget();
+    ASSERT_FALSE(widget.windowFlags() & Qt::WindowStaysOnTopHint);
+
+    EXPECT_EQ(display_.SetWindowPos(handle, nullptr, 0, 0, 0, 0, kFlags), 0) << "only topmost is asked for";
+    EXPECT_FALSE(widget.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(display_.SetWindowPos(handle, HWND_TOPMOST, 0, 0, 0, 0, kFlags), 1);
+    EXPECT_TRUE(widget.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(widget.testAttribute(Qt::WA_ShowWithoutActivating));
+
+    window.reset();
+    EXPECT_EQ(display_.SetWindowPos(handle, HWND_TOPMOST, 0, 0, 0, 0, kFlags), 0) << "the window is gone";
+    EXPECT_EQ(display_.SendMessageA(handle, WM_NCLBUTTONDOWN, HTCAPTION, 0), 0);
 }
 
 }  // namespace
