@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QEventLoop>
-#include <QImage>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
