@@ -397,20 +397,4 @@ void GlyphText::MarkShown() {
     unshownLast_ = -1;
 }
 
-bool GlyphText::Draw(QImage& frame, const QRect& box, bool alignRight, std::string_view text, QRgb color,
-                     bool mayRender) {
-    if (text.empty()) return false;
-    const QRect device = DeviceBox(box, frame.devicePixelRatio()) & frame.rect();
-    const QImage plate = frame.copy(device);
-    if (device != plateRect_ || plate != plate_) {
-        if (!mayRender) return false;
-        SetPlate(plate, device);
-    }
-    if (!Lay(frame, box, alignRight, text, color, mayRender)) return false;
-    DrawLaid(frame, device);
-    // Nothing says what the frame holds next; the next Changed is the whole box.
-    shownValid_ = false;
-    return true;
-}
-
 }  // namespace kalupa

@@ -59,9 +59,6 @@ public:
     // Draws the laid text's columns into the frame, within a clip.
     void DrawLaid(QImage& frame, const QRect& clip);
 
-    // Lay and DrawLaid at once, over what frame holds in the box.
-    bool Draw(QImage& frame, const QRect& box, bool alignRight, std::string_view text, QRgb color, bool mayRender);
-
     // The longest text drawn this way.
     static constexpr std::size_t kLongest = 32;
 

@@ -19,13 +19,13 @@ QtLabel::QtLabel(QtWindow& window, int index, const LabelStyle& style)
 void QtLabel::SetCaption(std::string_view caption) {
     if (caption == caption_) return;
     caption_.assign(caption);
-    window_.InvalidateText(*this);
+    window_.Presenter().InvalidateText(*this);
 }
 
 void QtLabel::SetForeColor(Color color) {
     if (color == foreColor_) return;
     foreColor_ = color;
-    window_.InvalidateText(*this);
+    window_.Presenter().InvalidateText(*this);
 }
 
 bool QtLabel::DrawQuickly(QImage& frame, bool mayPaint, QRect* drawn) {
@@ -36,7 +36,7 @@ bool QtLabel::DrawQuickly(QImage& frame, bool mayPaint, QRect* drawn) {
     if (!plateValid_ || glyphText_.PlateRect() != device) {
         if (!mayPaint) return false;
         QImage picture;
-        window_.PaintWithout(*this, picture);
+        window_.Presenter().PaintWithout(*this, picture);
         glyphText_.SetPlate(picture.copy(device), device);
         plateValid_ = true;
         quickShown_ = false;

@@ -15,7 +15,7 @@ void QtShape::SetWidth(int width) {
     if (width == width_) return;
     int widest = std::clamp(std::max(width, width_), 0, window_.ContentWidth());
     width_ = width;
-    window_.Invalidate(QRect(style_.box.left, style_.box.top, widest, style_.box.height));
+    window_.Presenter().Invalidate(QRect(style_.box.left, style_.box.top, widest, style_.box.height));
 }
 
 void QtShape::Paint(QPainter& painter) const {

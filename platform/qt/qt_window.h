@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QEventLoop>
-#include <QImage>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
@@ -11,10 +10,9 @@
 #include "platform/qt/qt_label.h"
 #include "platform/qt/qt_shape.h"
 #include "platform/qt/screen_watch.h"
-#include "platform/qt/window_frame.h"
+#include "platform/qt/frame_presenter.h"
 #include "platform/qt/window_surface.h"
 #include "platform/window_toolkit.h"
-#include "platform/x11/x_image_writer.h"
 
 namespace kalupa {
 
@@ -59,42 +57,19 @@ public:
     // Takes the window off the screen as the program ends, without an Unload.
     void HideForEnd();
 
-    // A box of the window, in logical pixels, whose contents changed.
-    void Invalidate(const QRect& box);
-    // The whole window has to be drawn again.
-    void InvalidateAll();
-    // A label's text or colour changed.
-    void InvalidateText(QtLabel& label);
-    // Draws the window without one label into a picture the frame's size.
-    void PaintWithout(const QtLabel& label, QImage& picture);
+    // The window's frame and the one writer of its pixels.
+    FramePresenter& Presenter() { return presenter_; }
     // The window's width in logical pixels, as last laid out.
     int ContentWidth() const { return contentWidth_; }
 
 private:
     friend class WindowSurface;
 
-    void PaintContents(QPainter& painter, const QRegion& clip, const QtLabel* without = nullptr);
-    // On the user-interface thread: brings the frame up to date.
-    void RenderFrame();
-    // Whether no label drawn after this one comes near it.
-    bool OnTop(const QtLabel& label) const;
-    // After a tick on the clock thread: the texts it changed that can be drawn
-    // without the painter are drawn and written to the window; the rest is
-    // left to the user-interface thread's paint.
-    void PresentTick();
     // Runs on the user-interface thread: at once there, queued from the clock thread.
     template <typename Action>
     void OnUserInterfaceThread(Action action);
     // The X window behind the surface, once it has one, and the frame's size to match.
     void FollowNativeWindow();
-    // Whether the window's pixels are written from its frame by the program
-    // (on the frame connection, the one connection that draws the window)
-    // rather than painted by Qt; ChoosePainting tells Qt which.
-    bool PaintsDirectly() const;
-    void ChoosePainting();
-    // Queues a box of the frame, in logical or device pixels, to be written to the window.
-    void WriteBox(const QRect& box);
-    void WriteDevice(const QRect& box);
     void EnsureCreated();
     // Before each showing: no taskbar button or place in pagers (where the
     // style says so), and nothing for the window manager to do with the
@@ -111,16 +86,10 @@ private:
     // thread reads it under the handler lock.
     bool visible_ = false;
     int contentWidth_ = 0;
-    // The frame's size in device pixels when it matches the window.
-    QSize deviceSize_;
-    WindowFrame frame_;
-    // Labels whose text or colour changed since the frame was last drawn.
-    std::vector<QtLabel*> changedTexts_;
-    // Where the X server is there: the ticks' boxes go straight to the window.
-    std::unique_ptr<XImageWriter> writer_;
-    QImage picture_;
     std::vector<std::unique_ptr<QtShape>> shapes_;
     std::vector<std::unique_ptr<QtLabel>> labels_;
+    // It draws the shapes and labels above, which outlive it.
+    FramePresenter presenter_;
     std::vector<std::unique_ptr<Button>> buttons_;
     std::vector<std::unique_ptr<Timer>> timers_;
     std::vector<std::unique_ptr<FileList>> fileLists_;

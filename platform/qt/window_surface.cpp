@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QStyleHints>
 
 #include "platform/qt/qt_controls.h"
@@ -75,23 +74,10 @@ bool WindowSurface::eventFilter(QObject* watched, QEvent* event) {
 
 QPaintEngine* WindowSurface::paintEngine() const {
     // A window the program writes itself has nothing for Qt to paint with.
-    return owner_.PaintsDirectly() ? nullptr : QWidget::paintEngine();
+    return owner_.presenter_.PaintsDirectly() ? nullptr : QWidget::paintEngine();
 }
 
-void WindowSurface::paintEvent(QPaintEvent* event) {
-    if (owner_.frame_.Prepare(size(), devicePixelRatioF())) owner_.InvalidateAll();
-    owner_.RenderFrame();
-    owner_.deviceSize_ = owner_.frame_.Image().size();
-    if (owner_.PaintsDirectly()) {
-        for (const QRect& box : event->region()) owner_.WriteBox(box);
-        owner_.writer_->Flush();
-        return;
-    }
-    QPainter painter(this);
-    // Device pixels one for one: the frame is drawn at the window's scale.
-    painter.setClipRegion(event->region());
-    painter.drawImage(QPointF(0, 0), owner_.frame_.Image());
-}
+void WindowSurface::paintEvent(QPaintEvent* event) { owner_.presenter_.Paint(event->region()); }
 
 QtLabel* WindowSurface::LabelAt(QPoint position) const {
     // The text drawn last is the one on top.

@@ -267,6 +267,22 @@ TEST(QtFrames, AChangedTextRedrawsOnlyItsChangedGlyphsAndShowsThePaintersPixels)
     for (auto step = steps.rbegin(); step != steps.rend(); ++step) check(*step, false);
 }
 
+// Draws text over what frame holds in box as a label does: the frame's pixels
+// there are the plate, set again wherever they are not the plate already.
+bool DrawOverFrame(GlyphText& glyphs, QImage& frame, const QRect& box, bool alignRight, const std::string& text,
+                   QRgb color, bool mayRender, QImage& plate) {
+    const QRect device = GlyphText::DeviceBox(box, frame.devicePixelRatio()) & frame.rect();
+    const QImage under = frame.copy(device);
+    if (device != glyphs.PlateRect() || under != plate) {
+        if (!mayRender) return false;
+        plate = under;
+        glyphs.SetPlate(plate, device);
+    }
+    if (!glyphs.Lay(frame, box, alignRight, text, color, mayRender)) return false;
+    glyphs.DrawLaid(frame, device);
+    return true;
+}
+
 // Every pair of the value texts' characters, drawn from glyphs over a
 // picture, at its natural width and squeezed, against the painter's drawText,
 // at whole and fractional scales, blended from the glyphs' coverage and from
@@ -290,10 +306,11 @@ TEST(QtFrames, GlyphTextMatchesThePainterForEveryPair) {
                     std::vector<std::pair<std::string, QImage>> painted;
                     auto drawBothWays = [&] {
                         GlyphText glyphs(font, greyColumns);
+                        QImage plate;
                         for (bool fromColumns : {false, true}) {
                             for (const auto& [text, image] : painted) {
                                 QImage quick = background;
-                                ASSERT_TRUE(glyphs.Draw(quick, box, right, text, qRgb(200, 30, 90), !fromColumns))
+                                ASSERT_TRUE(DrawOverFrame(glyphs, quick, box, right, text, qRgb(200, 30, 90), !fromColumns, plate))
                                     << text << (fromColumns ? " from its columns" : "");
                                 EXPECT_TRUE(quick == image) << '"' << text << "\" in " << box.width()
                                                             << (right ? " right" : " left") << " at scale " << ratio
