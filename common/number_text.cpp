@@ -1,10 +1,12 @@
 #include "common/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 
 namespace kalupa {
 namespace {
@@ -58,6 +60,33 @@ double ParseRadix(Scanner& scanner, int radix) {
     if (!longForm && exact <= 0xFFFF) return static_cast<std::int16_t>(static_cast<std::uint16_t>(exact));
     if (exact <= 0xFFFFFFFF) return static_cast<std::int32_t>(static_cast<std::uint32_t>(exact));
     return static_cast<double>(exact);
+}
+
+// A whole number of up to 19 significant digits written without blanks, point
+// or exponent is read as an integer: exact in 64 bits and rounded once into a
+// double, just as the standard conversion rounds it. The readings of every
+// tick are such numbers. Any other text gives nullopt and is read in full.
+std::optional<double> ParseWholeDecimal(std::string_view text) {
+    const char* position = text.data();
+    const char* const end = position + text.size();
+    const bool negative = position != end && *position == '-';
+    if (position != end && (*position == '-' || *position == '+')) ++position;
+    const char* const firstDigit = position;
+    while (position != end && *position == '0') ++position;
+    const char* const firstSignificant = position;
+    std::uint64_t value = 0;
+    for (; position != end && *position >= '0' && *position <= '9'; ++position) {
+        value = value * 10 + static_cast<std::uint64_t>(*position - '0');
+    }
+    if (position == firstDigit || position - firstSignificant > 19) return std::nullopt;
+    if (position != end) {
+        const char next = *position;
+        if (IsBlank(next) || next == '.' || next == 'e' || next == 'E' || next == 'd' || next == 'D') {
+            return std::nullopt;
+        }
+    }
+    const double whole = static_cast<double>(value);
+    return negative ? -whole : whole;
 }
 
 double ParseDecimal(Scanner& scanner) {
@@ -124,6 +153,7 @@ double ParseDecimal(Scanner& scanner) {
 }  // namespace
 
 double ParseNumber(std::string_view text) {
+    if (std::optional<double> whole = ParseWholeDecimal(text)) return *whole;
     Scanner scanner(text);
     if (scanner.Peek() == '&') {
         scanner.Next();
@@ -156,10 +186,18 @@ std::int32_t RoundToInt32(double value) {
 std::int32_t ParseInt32(std::string_view text) { return RoundToInt32(ParseNumber(text)); }
 
 std::string DecimalText(std::int64_t value) {
+    // Seven of these a tick, mostly two or three digits: written from the
+    // right into a buffer, without the general conversion's set-up.
     char buffer[24];
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    (void)error;
-    return std::string(buffer, end);
+    char* const end = buffer + sizeof buffer;
+    char* start = end;
+    std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    do {
+        *--start = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0) *--start = '-';
+    return std::string(start, end);
 }
 
 std::string DecimalText(float value, std::string_view decimalSeparator) {
@@ -196,12 +234,21 @@ std::string FormatGrouped(double value, std::string_view separator) {
     } else {
         length = std::snprintf(digits, sizeof digits, "%.0f", magnitude);
     }
-    std::string text;
-    text.reserve(length + (length / 3) * separator.size() + 1);
-    if (whole < 0) text += '-';
-    for (int i = 0; i < length; ++i) {
-        if (i > 0 && (length - i) % 3 == 0) text += separator;
-        text += digits[i];
+    // The text is sized once and filled in place.
+    const bool negative = whole < 0;
+    const int separators = (length - 1) / 3;
+    std::string text(static_cast<std::size_t>(negative) + length + separators * separator.size(), '\0');
+    char* out = text.data();
+    if (negative) *out++ = '-';
+    // The leading group holds one to three digits, every later group three.
+    const int leading = length - separators * 3;
+    out = std::copy(digits, digits + leading, out);
+    for (const char* group = digits + leading; group != digits + length; group += 3) {
+        out = std::copy(separator.begin(), separator.end(), out);
+        out[0] = group[0];
+        out[1] = group[1];
+        out[2] = group[2];
+        out += 3;
     }
     return text;
 }
