@@ -1,6 +1,5 @@
 #include "common/number_text.h"
 
-#include <algorithm>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -150,6 +149,24 @@ double ParseDecimal(Scanner& scanner) {
     return negative ? -value : value;
 }
 
+// Writes the decimal digits of value so that they end just before end, with
+// separator between groups of three (none when it is empty), and returns where
+// they begin. The tick writes seven numbers this way, mostly of two or three
+// digits, without the general conversions' set-up.
+char* WriteDigitsBackwards(std::uint64_t value, char* end, std::string_view separator) {
+    int groupDigits = 0;
+    do {
+        if (groupDigits == 3) {
+            for (std::size_t i = separator.size(); i-- > 0;) *--end = separator[i];
+            groupDigits = 0;
+        }
+        *--end = static_cast<char>('0' + value % 10);
+        value /= 10;
+        ++groupDigits;
+    } while (value != 0);
+    return end;
+}
+
 }  // namespace
 
 double ParseNumber(std::string_view text) {
@@ -186,16 +203,10 @@ std::int32_t RoundToInt32(double value) {
 std::int32_t ParseInt32(std::string_view text) { return RoundToInt32(ParseNumber(text)); }
 
 std::string DecimalText(std::int64_t value) {
-    // Seven of these a tick, mostly two or three digits: written from the
-    // right into a buffer, without the general conversion's set-up.
-    char buffer[24];
+    char buffer[20];
     char* const end = buffer + sizeof buffer;
-    char* start = end;
     std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    do {
-        *--start = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
+    char* start = WriteDigitsBackwards(magnitude, end, {});
     if (value < 0) *--start = '-';
     return std::string(start, end);
 }
@@ -223,32 +234,26 @@ std::string FormatGrouped(double value, std::string_view separator) {
     if (!std::isfinite(value)) return "";
     double whole = std::round(value);
     if (whole == 0) return "";
-    // Written 100 times a second: whole numbers in the 64-bit range go through
-    // to_chars, larger ones through printf.
-    char digits[400];
-    int length = 0;
-    double magnitude = std::fabs(whole);
-    if (magnitude < 9e18) {
-        length = static_cast<int>(
-            std::to_chars(digits, digits + sizeof digits, static_cast<std::int64_t>(magnitude)).ptr - digits);
-    } else {
-        length = std::snprintf(digits, sizeof digits, "%.0f", magnitude);
-    }
-    // The text is sized once and filled in place.
     const bool negative = whole < 0;
-    const int separators = (length - 1) / 3;
-    std::string text(static_cast<std::size_t>(negative) + length + separators * separator.size(), '\0');
-    char* out = text.data();
-    if (negative) *out++ = '-';
-    // The leading group holds one to three digits, every later group three.
-    const int leading = length - separators * 3;
-    out = std::copy(digits, digits + leading, out);
-    for (const char* group = digits + leading; group != digits + length; group += 3) {
-        out = std::copy(separator.begin(), separator.end(), out);
-        out[0] = group[0];
-        out[1] = group[1];
-        out[2] = group[2];
-        out += 3;
+    double magnitude = std::fabs(whole);
+    // Written 100 times a second: a whole number in the 64-bit range with a
+    // separator of a few bytes (every locale's) is written straight into a
+    // buffer, anything larger through printf.
+    constexpr std::size_t kShortSeparator = 4;
+    if (magnitude < 9e18 && separator.size() <= kShortSeparator) {
+        char buffer[1 + 19 + 6 * kShortSeparator];
+        char* const end = buffer + sizeof buffer;
+        char* start = WriteDigitsBackwards(static_cast<std::uint64_t>(magnitude), end, separator);
+        if (negative) *--start = '-';
+        return std::string(start, end);
+    }
+    char digits[400];
+    const int length = std::snprintf(digits, sizeof digits, "%.0f", magnitude);
+    std::string text;
+    if (negative) text += '-';
+    for (int i = 0; i < length; ++i) {
+        if (i > 0 && (length - i) % 3 == 0) text += separator;
+        text += digits[i];
     }
     return text;
 }
