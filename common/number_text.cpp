@@ -237,8 +237,8 @@ std::string FormatGrouped(double value, std::string_view separator) {
     const bool negative = whole < 0;
     double magnitude = std::fabs(whole);
     // Written 100 times a second: a whole number in the 64-bit range with a
-    // separator of a few bytes (every locale's) is written straight into a
-    // buffer, anything larger through printf.
+    // separator of a few bytes, as locales have, is written straight into a
+    // buffer; anything larger goes through printf.
     constexpr std::size_t kShortSeparator = 4;
     if (magnitude < 9e18 && separator.size() <= kShortSeparator) {
         char buffer[1 + 19 + 6 * kShortSeparator];

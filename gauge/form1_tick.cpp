@@ -55,10 +55,9 @@ void Form1::Tick() {
 }
 
 void Form1::BandColor() {
-    // The working colour starts empty at each tick; a value in no band keeps the
-    // colour the selection before it chose.
-    // Each band's colour text is read again only when it changed since the
-    // last tick.
+    // The working colour starts at each tick as the empty text's, black; a value
+    // in no band keeps the colour the selection before it chose. A band's colour
+    // text is read again only when it changed since it was last read.
     Color color = 0;
     auto select = [&](std::int32_t value, const BandBounds& bounds) {
         int band = BandOf(value, bounds);
