@@ -9,4 +9,12 @@ Color ColorFromText(std::string_view text) {
     return value >= 0 && value <= 0xFFFFFF ? value : 0;
 }
 
+Color RememberedColor::FromText(std::string_view text) {
+    if (text != text_) {
+        text_.assign(text);
+        color_ = ColorFromText(text);
+    }
+    return color_;
+}
+
 }  // namespace kalupa

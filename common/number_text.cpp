@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 
 namespace kalupa {
 namespace {
@@ -58,6 +59,33 @@ double ParseRadix(Scanner& scanner, int radix) {
     if (!longForm && exact <= 0xFFFF) return static_cast<std::int16_t>(static_cast<std::uint16_t>(exact));
     if (exact <= 0xFFFFFFFF) return static_cast<std::int32_t>(static_cast<std::uint32_t>(exact));
     return static_cast<double>(exact);
+}
+
+// A whole number of up to 19 significant digits written without blanks, point
+// or exponent is read as an integer: exact in 64 bits and rounded once into a
+// double, just as the standard conversion rounds it. The readings of every
+// tick are such numbers. Any other text gives nullopt and is read in full.
+std::optional<double> ParseWholeDecimal(std::string_view text) {
+    const char* position = text.data();
+    const char* const end = position + text.size();
+    const bool negative = position != end && *position == '-';
+    if (position != end && (*position == '-' || *position == '+')) ++position;
+    const char* const firstDigit = position;
+    while (position != end && *position == '0') ++position;
+    const char* const firstSignificant = position;
+    std::uint64_t value = 0;
+    for (; position != end && *position >= '0' && *position <= '9'; ++position) {
+        value = value * 10 + static_cast<std::uint64_t>(*position - '0');
+    }
+    if (position == firstDigit || position - firstSignificant > 19) return std::nullopt;
+    if (position != end) {
+        const char next = *position;
+        if (IsBlank(next) || next == '.' || next == 'e' || next == 'E' || next == 'd' || next == 'D') {
+            return std::nullopt;
+        }
+    }
+    const double whole = static_cast<double>(value);
+    return negative ? -whole : whole;
 }
 
 double ParseDecimal(Scanner& scanner) {
@@ -121,9 +149,28 @@ double ParseDecimal(Scanner& scanner) {
     return negative ? -value : value;
 }
 
+// Writes the decimal digits of value so that they end just before end, with
+// separator between groups of three (none when it is empty), and returns where
+// they begin. The tick writes seven numbers this way, mostly of two or three
+// digits, without the general conversions' set-up.
+char* WriteDigitsBackwards(std::uint64_t value, char* end, std::string_view separator) {
+    int groupDigits = 0;
+    do {
+        if (groupDigits == 3) {
+            for (std::size_t i = separator.size(); i-- > 0;) *--end = separator[i];
+            groupDigits = 0;
+        }
+        *--end = static_cast<char>('0' + value % 10);
+        value /= 10;
+        ++groupDigits;
+    } while (value != 0);
+    return end;
+}
+
 }  // namespace
 
 double ParseNumber(std::string_view text) {
+    if (std::optional<double> whole = ParseWholeDecimal(text)) return *whole;
     Scanner scanner(text);
     if (scanner.Peek() == '&') {
         scanner.Next();
@@ -156,10 +203,12 @@ std::int32_t RoundToInt32(double value) {
 std::int32_t ParseInt32(std::string_view text) { return RoundToInt32(ParseNumber(text)); }
 
 std::string DecimalText(std::int64_t value) {
-    char buffer[24];
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    (void)error;
-    return std::string(buffer, end);
+    char buffer[20];
+    char* const end = buffer + sizeof buffer;
+    std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    char* start = WriteDigitsBackwards(magnitude, end, {});
+    if (value < 0) *--start = '-';
+    return std::string(start, end);
 }
 
 std::string DecimalText(float value, std::string_view decimalSeparator) {
@@ -185,20 +234,23 @@ std::string FormatGrouped(double value, std::string_view separator) {
     if (!std::isfinite(value)) return "";
     double whole = std::round(value);
     if (whole == 0) return "";
-    // Written 100 times a second: whole numbers in the 64-bit range go through
-    // to_chars, larger ones through printf.
-    char digits[400];
-    int length = 0;
+    const bool negative = whole < 0;
     double magnitude = std::fabs(whole);
-    if (magnitude < 9e18) {
-        length = static_cast<int>(
-            std::to_chars(digits, digits + sizeof digits, static_cast<std::int64_t>(magnitude)).ptr - digits);
-    } else {
-        length = std::snprintf(digits, sizeof digits, "%.0f", magnitude);
+    // Written 100 times a second: a whole number in the 64-bit range with a
+    // separator of a few bytes, as locales have, is written straight into a
+    // buffer; anything larger goes through printf.
+    constexpr std::size_t kShortSeparator = 4;
+    if (magnitude < 9e18 && separator.size() <= kShortSeparator) {
+        char buffer[1 + 19 + 6 * kShortSeparator];
+        char* const end = buffer + sizeof buffer;
+        char* start = WriteDigitsBackwards(static_cast<std::uint64_t>(magnitude), end, separator);
+        if (negative) *--start = '-';
+        return std::string(start, end);
     }
+    char digits[400];
+    const int length = std::snprintf(digits, sizeof digits, "%.0f", magnitude);
     std::string text;
-    text.reserve(length + (length / 3) * separator.size() + 1);
-    if (whole < 0) text += '-';
+    if (negative) text += '-';
     for (int i = 0; i < length; ++i) {
         if (i > 0 && (length - i) % 3 == 0) text += separator;
         text += digits[i];

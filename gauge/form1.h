@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "about/form2.h"
+#include "common/color_value.h"
 #include "edge/mod_mouse.h"
 #include "platform/gauge_services.h"
 #include "platform/window_toolkit.h"
@@ -95,6 +96,8 @@ private:
     ModMouse modMouse_;
     // Lives while the popup menu is open: until an item is chosen or the menu is dismissed.
     std::optional<ModMouse::Hold> menuOpen_;
+    // The colours of ColorInfo 0 to 3 as last read by BandColor.
+    std::array<RememberedColor, 4> bandColors_;
 };
 
 }  // namespace kalupa

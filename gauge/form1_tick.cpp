@@ -1,5 +1,4 @@
 #include <array>
-#include <string_view>
 
 #include "common/color_value.h"
 #include "common/number_text.h"
@@ -56,13 +55,14 @@ void Form1::Tick() {
 }
 
 void Form1::BandColor() {
-    // The working colour starts empty at each tick; a value in no band keeps the
-    // colour the selection before it chose.
-    std::string_view color;
+    // The working colour starts at each tick as the empty text's, black; a value
+    // in no band keeps the colour the selection before it chose. A band's colour
+    // text is read again only when it changed since it was last read.
+    Color color = 0;
     auto select = [&](std::int32_t value, const BandBounds& bounds) {
         int band = BandOf(value, bounds);
-        if (band >= 0) color = ColorInfo[band];
-        return ColorFromText(color);
+        if (band >= 0) color = bandColors_[band].FromText(ColorInfo[band]);
+        return color;
     };
     Color userColor = select(UserFree, kUserBands);
     Label2[0]->SetForeColor(userColor);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <ostream>
@@ -38,6 +39,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Reading stops at the first character that does not fit.
         ParseCase{"12abc", 12}, ParseCase{"1.5.3", 1.5}, ParseCase{"10,5", 10}, ParseCase{"57%", 57},
         ParseCase{"1,234KB", 1},
+        // Whole numbers: signs, leading zeros, and more digits than 64 bits hold.
+        ParseCase{"-0", 0}, ParseCase{"- 57", -57}, ParseCase{"0000000000000000000000042", 42},
+        ParseCase{"100%", 100}, ParseCase{"12 3.5", 123.5}, ParseCase{"7 e1", 70},
+        ParseCase{"99999999999999999999999", 1e23}, ParseCase{"-18446744073709551616", -18446744073709551616.0},
         // Hexadecimal: up to four digits without "&" is signed 16-bit.
         ParseCase{"&HFFFF", -1}, ParseCase{"&H8000", -32768}, ParseCase{"&H7FFF", 32767}, ParseCase{"&hff", 255},
         ParseCase{"&H0FFFF", -1},
@@ -58,6 +63,22 @@ TEST(ParseNumberLimits, HugeAndTinyDecimalsDoNotFail) {
     EXPECT_TRUE(std::isinf(ParseNumber(std::string(400, '9') + "x")));
     EXPECT_DOUBLE_EQ(ParseNumber("0." + std::string(400, '0') + "1"), 0);
     EXPECT_GT(ParseNumber("&H" + std::string(40, 'F')), 4294967295.0);
+}
+
+TEST(ParseNumberLimits, WholeNumbersRoundAsTheStandardConversionDoes) {
+    // Exact comparisons: a whole number beyond 2^53 must land on the same double
+    // as the correctly rounded conversion of its digits.
+    for (const char* text : {"9007199254740993", "9007199254740995", "9223372036854775807", "9999999999999999999",
+                             "18446744073709551615", "123456789012345678901", "2147483648", "-9007199254740993"}) {
+        std::string_view digits(text);
+        double expected = 0;
+        bool negative = digits.front() == '-';
+        if (negative) digits.remove_prefix(1);
+        std::from_chars(digits.data(), digits.data() + digits.size(), expected);
+        if (negative) expected = -expected;
+        EXPECT_EQ(ParseNumber(text), expected) << "text: " << text;
+    }
+    EXPECT_TRUE(std::signbit(ParseNumber("-0")));
 }
 
 struct RoundCase {
@@ -91,6 +112,10 @@ TEST(DecimalText, IntegersWithoutGrouping) {
     EXPECT_EQ(DecimalText(std::int64_t{-12}), "-12");
     EXPECT_EQ(DecimalText(std::int64_t{1234567}), "1234567");
     EXPECT_EQ(DecimalText(std::int64_t{-2147483648LL}), "-2147483648");
+    EXPECT_EQ(DecimalText(std::int64_t{100}), "100");
+    EXPECT_EQ(DecimalText(std::int64_t{-7}), "-7");
+    EXPECT_EQ(DecimalText(std::numeric_limits<std::int64_t>::max()), "9223372036854775807");
+    EXPECT_EQ(DecimalText(std::numeric_limits<std::int64_t>::min()), "-9223372036854775808");
 }
 
 TEST(DecimalText, SinglePrecisionPositions) {
@@ -128,7 +153,12 @@ INSTANTIATE_TEST_SUITE_P(
                       GroupCase{1234567, ".", "1.234.567"}, GroupCase{4194303, ",", "4,194,303"},
                       GroupCase{16777216, ",", "16,777,216"}, GroupCase{1234567890123.0, ",", "1,234,567,890,123"},
                       GroupCase{-1234, ",", "-1,234"}, GroupCase{1234.6, ",", "1,235"},
-                      GroupCase{1234, "\xe2\x80\xaf", "1\xe2\x80\xaf" "234"}));
+                      GroupCase{1234, "\xe2\x80\xaf", "1\xe2\x80\xaf" "234"},
+                      GroupCase{-1234567, "\xe2\x80\xaf", "-1\xe2\x80\xaf" "234\xe2\x80\xaf" "567"},
+                      GroupCase{-999, ",", "-999"}, GroupCase{123456, ",", "123,456"},
+                      GroupCase{-0.4, ",", ""}, GroupCase{1234, "", "1234"},
+                      GroupCase{1e20, ",", "100,000,000,000,000,000,000"},
+                      GroupCase{-1e20, ".", "-100.000.000.000.000.000.000"}));
 
 TEST(FormatGrouped, NotANumberGivesNothing) {
     EXPECT_EQ(FormatGrouped(std::numeric_limits<double>::infinity(), ","), "");
@@ -160,6 +190,17 @@ INSTANTIATE_TEST_SUITE_P(Table, ColorFromTextTest,
                                            ColorCase{"", 0}, ColorCase{"red", 0}, ColorCase{"&H1000000&", 0},
                                            ColorCase{"&HFFFF", 0}, ColorCase{"-5", 0},
                                            ColorCase{"&H123456789&", 0}, ColorCase{"1e30", 0}));
+
+TEST(RememberedColor, FollowsTheTextItIsGiven) {
+    RememberedColor color;
+    EXPECT_EQ(color.FromText(""), 0);
+    EXPECT_EQ(color.FromText("&H8080FF&"), 0x8080FF);
+    EXPECT_EQ(color.FromText("&H8080FF&"), 0x8080FF);
+    EXPECT_EQ(color.FromText("&H0000FF&"), 0xFF);
+    EXPECT_EQ(color.FromText("red"), 0);
+    EXPECT_EQ(color.FromText("255"), 255);
+    EXPECT_EQ(color.FromText(""), 0);
+}
 
 }  // namespace
 }  // namespace kalupa

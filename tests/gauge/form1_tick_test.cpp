@@ -192,6 +192,24 @@ TEST_F(TickTest, ColourTextsThatAreNotColoursGiveBlack) {
     EXPECT_EQ(Label2(3).foreColor, 0xFFFFFF);
 }
 
+TEST_F(TickTest, AColourTextChangedBetweenTicksColoursTheNextTick) {
+    SetReadings(50, 5, 5, 50);  // USER and GDI in band 0, memory in band 2
+    Timer1().Fire();
+    EXPECT_EQ(Label2(0).foreColor, kBand0);
+    EXPECT_EQ(Label2(3).foreColor, kBand2);
+    form->ColorInfo[0] = "&H123456&";
+    form->ColorInfo[2] = "red";
+    Timer1().Fire();
+    EXPECT_EQ(Label2(0).foreColor, 0x123456);
+    EXPECT_EQ(Label2(1).foreColor, 0x123456);
+    EXPECT_EQ(Label2(2).foreColor, 0x123456);
+    EXPECT_EQ(Label2(3).foreColor, 0);
+    form->LoadColorInfo("");
+    Timer1().Fire();
+    EXPECT_EQ(Label2(0).foreColor, kBand0);
+    EXPECT_EQ(Label2(3).foreColor, kBand2);
+}
+
 TEST_F(TickTest, EachSamplerMakesAReadingOfItsOwnAtEveryTick) {
     Timer1().Fire();
     Timer1().Fire();
