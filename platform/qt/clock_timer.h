@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/qt/handler_lock.h"
+#include "platform/qt/stoppable_timer.h"
 #include "platform/window_toolkit.h"
 
 namespace kalupa {
@@ -14,7 +15,7 @@ namespace kalupa {
 // no trip through the toolkit's event loop. Each event runs under the
 // handler lock, so it never runs beside an event handler, and only while the
 // user-interface thread waits for events (see HandlerLock).
-class ClockTimer final : public Timer {
+class ClockTimer final : public StoppableTimer {
 public:
     // live says, under the lock, whether the timer's window still takes
     // events; after each event, done runs under the same hold of the lock.
@@ -23,7 +24,7 @@ public:
 
     // On the user-interface thread: no event after this returns. The thread
     // is waited for; the lock is let go meanwhile when it is held.
-    void Stop();
+    void Stop() override;
 
 private:
     void Run();

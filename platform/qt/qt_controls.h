@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/qt/handler_lock.h"
+#include "platform/qt/stoppable_timer.h"
 #include "platform/window_toolkit.h"
 
 namespace kalupa {
@@ -33,10 +34,10 @@ private:
     QPushButton button_;
 };
 
-class QtTimer final : public Timer {
+class QtTimer final : public StoppableTimer {
 public:
     explicit QtTimer(int intervalMilliseconds);
-    void Stop() { timer_.stop(); }
+    void Stop() override { timer_.stop(); }
 
 private:
     QTimer timer_;

@@ -263,10 +263,7 @@ Menu& QtWindow::AddMenu(std::string_view caption) {
 }
 
 void QtWindow::StopTimers() {
-    for (auto& timer : timers_) {
-        if (auto* clock = dynamic_cast<ClockTimer*>(timer.get())) clock->Stop();
-        else static_cast<QtTimer&>(*timer).Stop();
-    }
+    for (auto& timer : timers_) timer->Stop();
 }
 
 void QtWindow::HideForEnd() {

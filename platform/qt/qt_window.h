@@ -7,10 +7,11 @@
 #include <memory>
 #include <vector>
 
+#include "platform/qt/frame_presenter.h"
 #include "platform/qt/qt_label.h"
 #include "platform/qt/qt_shape.h"
 #include "platform/qt/screen_watch.h"
-#include "platform/qt/frame_presenter.h"
+#include "platform/qt/stoppable_timer.h"
 #include "platform/qt/window_surface.h"
 #include "platform/window_toolkit.h"
 
@@ -91,7 +92,7 @@ private:
     // It draws the shapes and labels above, which outlive it.
     FramePresenter presenter_;
     std::vector<std::unique_ptr<Button>> buttons_;
-    std::vector<std::unique_ptr<Timer>> timers_;
+    std::vector<std::unique_ptr<StoppableTimer>> timers_;
     std::vector<std::unique_ptr<FileList>> fileLists_;
     std::vector<std::unique_ptr<Menu>> menus_;
     QPointer<QEventLoop> modalLoop_;
