@@ -18,6 +18,11 @@ int Scaled(int pixels, double scale) { return static_cast<int>(std::lround(pixel
 
 }  // namespace
 
+void Fill(HDC dc, const RECT& rect, Color color) {
+    SetDCBrushColor(dc, ColorOf(color));
+    FillRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+}
+
 RECT DeviceRect(const PixelRect& box, double scale) {
     return {Scaled(box.left, scale), Scaled(box.top, scale), Scaled(box.left + box.width, scale),
             Scaled(box.top + box.height, scale)};

@@ -14,6 +14,16 @@ namespace kalupa {
 // The message a timer posts to its window at each period; lParam is the timer.
 inline constexpr UINT kTimerMessage = WM_APP + 1;
 
+// Window and control sizes in logical pixels stay within what GDI's 16-bit
+// coordinates hold at any scale.
+inline constexpr int kMaxLogicalSize = 16384;
+
+// Colours are 0x00BBGGRR, as GDI takes them.
+inline COLORREF ColorOf(Color color) { return static_cast<COLORREF>(color) & 0x00FFFFFF; }
+
+// Fills rect with one colour.
+void Fill(HDC dc, const RECT& rect, Color color);
+
 // Scales a box in logical pixels to the device pixels of a window.
 RECT DeviceRect(const PixelRect& box, double scale);
 

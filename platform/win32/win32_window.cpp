@@ -16,17 +16,9 @@
 namespace kalupa {
 namespace {
 
-// Window positions and sizes in device pixels stay within what the window
-// manager's 16-bit coordinates hold, instead of wrapping round.
+// Window positions in device pixels stay within what the window manager's
+// 16-bit coordinates hold, instead of wrapping round.
 constexpr double kMaxCoordinate = 32767.0;
-constexpr int kMaxLogicalSize = 16384;
-
-COLORREF ColorOf(Color color) { return static_cast<COLORREF>(color) & 0x00FFFFFF; }
-
-void Fill(HDC dc, const RECT& rect, Color color) {
-    SetDCBrushColor(dc, ColorOf(color));
-    FillRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
-}
 
 DWORD StyleOf(const WindowStyle& style) {
     if (style.border == BorderStyle::None) return WS_POPUP;
@@ -61,112 +53,6 @@ bool Contains(const PixelRect& box, POINT point) {
 }
 
 }  // namespace
-
-Win32Label::Win32Label(HWND window, int index, const LabelStyle& style, double scale)
-    : window_(window),
-      index_(index),
-      style_(style),
-      caption_(style.caption),
-      text_(Utf16FromUtf8(style.caption)),
-      foreColor_(style.foreColor),
-      scale_(scale),
-      font_(std::make_unique<ControlFont>(style.font, scale)) {}
-
-void Win32Label::Invalidate() const {
-    RECT box = DeviceRect(style_.box, scale_);
-    InvalidateRect(window_, &box, FALSE);
-}
-
-void Win32Label::SetCaption(std::string_view caption) {
-    if (caption == caption_) return;
-    caption_.assign(caption);
-    text_ = Utf16FromUtf8(caption);
-    Invalidate();
-}
-
-void Win32Label::SetForeColor(Color color) {
-    if (color == foreColor_) return;
-    foreColor_ = color;
-    Invalidate();
-}
-
-void Win32Label::Rescale(double scale) {
-    scale_ = scale;
-    font_ = std::make_unique<ControlFont>(style_.font, scale);
-    condensedFont_.reset();
-}
-
-void Win32Label::DrawCondensed(HDC dc, const RECT& box, int naturalWidth) {
-    // A text wider than its box is drawn condensed to fit, so that it stays
-    // whole and never runs into the caption beside it: in a narrower cut of
-    // the font, with each character's advance given so that the text ends
-    // exactly at the box's edge.
-    int boxWidth = box.right - box.left;
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(dc, &metrics);
-    int characterWidth = std::max(1, static_cast<int>(metrics.tmAveCharWidth * boxWidth / naturalWidth));
-    if (!condensedFont_ || condensedWidth_ != characterWidth) {
-        condensedFont_ = std::make_unique<ControlFont>(style_.font, scale_, characterWidth);
-        condensedWidth_ = characterWidth;
-    }
-    HGDIOBJ previousFont = SelectObject(dc, condensedFont_->Handle());
-    auto length = static_cast<int>(text_.size());
-    std::vector<INT> advances(text_.size());
-    SIZE extent{};
-    GetTextExtentExPointW(dc, text_.c_str(), length, 0, nullptr, advances.data(), &extent);
-    int total = std::max<int>(1, advances.back());
-    int previousEnd = 0;
-    for (INT& advance : advances) {
-        int end = static_cast<int>(std::lround(static_cast<double>(advance) * boxWidth / total));
-        advance = end - previousEnd;
-        previousEnd = end;
-    }
-    UINT previousAlign = SetTextAlign(dc, TA_LEFT | TA_TOP);
-    ExtTextOutW(dc, box.left, box.top, 0, nullptr, text_.c_str(), static_cast<UINT>(length), advances.data());
-    SetTextAlign(dc, previousAlign);
-    SelectObject(dc, previousFont);
-}
-
-void Win32Label::Paint(HDC dc, HBRUSH background) {
-    RECT box = DeviceRect(style_.box, scale_);
-    if (!style_.transparent) FillRect(dc, &box, background);
-    if (text_.empty()) return;
-    HGDIOBJ previousFont = SelectObject(dc, font_->Handle());
-    SetTextColor(dc, ColorOf(foreColor_));
-    UINT format = DT_SINGLELINE | DT_TOP | DT_NOPREFIX | DT_NOCLIP |
-                  (style_.alignment == Alignment::Right ? DT_RIGHT : DT_LEFT);
-    auto length = static_cast<int>(text_.size());
-    SIZE extent{};
-    GetTextExtentPoint32W(dc, text_.c_str(), length, &extent);
-    int boxWidth = box.right - box.left;
-    if (extent.cx <= boxWidth) {
-        DrawTextW(dc, text_.c_str(), length, &box, format);
-    } else {
-        DrawCondensed(dc, box, extent.cx);
-    }
-    SelectObject(dc, previousFont);
-}
-
-void Win32Shape::SetWidth(int width) {
-    if (width == width_) return;
-    int widest = std::clamp(std::max(width, width_), 0, kMaxLogicalSize);
-    width_ = width;
-    RECT changed = DeviceRect({style_.box.left, style_.box.top, widest, style_.box.height}, scale_);
-    InvalidateRect(window_, &changed, FALSE);
-}
-
-void Win32Shape::Paint(HDC dc, int windowWidth) const {
-    int width = std::min(width_, kMaxLogicalSize);
-    if (width <= 0 || style_.box.height <= 0) return;
-    RECT bar = DeviceRect({style_.box.left, style_.box.top, width, style_.box.height}, scale_);
-    bar.right = std::min<LONG>(bar.right, windowWidth);
-    if (bar.right <= bar.left) return;
-    // The one-pixel border lies inside the bar's extent, and scales with it.
-    Fill(dc, bar, style_.borderColor);
-    RECT inside = DeviceRect({style_.box.left + 1, style_.box.top + 1, width - 2, style_.box.height - 2}, scale_);
-    inside.right = std::min(inside.right, bar.right);
-    if (inside.right > inside.left && inside.bottom > inside.top) Fill(dc, inside, style_.fillColor);
-}
 
 Win32Window::Win32Window(Win32Toolkit& toolkit, const WindowStyle& style)
     : toolkit_(toolkit), style_(style), background_(CreateSolidBrush(ColorOf(style.backColor))) {
