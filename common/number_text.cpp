@@ -167,6 +167,16 @@ char* WriteDigitsBackwards(std::uint64_t value, char* end, std::string_view sepa
     return end;
 }
 
+// Decimal digits with separator between groups of three, from the right.
+std::string GroupedDigits(std::string_view digits, std::string_view separator) {
+    std::string text;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) text += separator;
+        text += digits[i];
+    }
+    return text;
+}
+
 }  // namespace
 
 double ParseNumber(std::string_view text) {
@@ -192,12 +202,15 @@ std::int32_t RoundToInt32(double value) {
     if (std::isnan(value)) return 0;
     constexpr double low = std::numeric_limits<std::int32_t>::min();
     constexpr double high = std::numeric_limits<std::int32_t>::max();
-    // Halves to even: nearbyint follows the default rounding mode, which is
-    // round-to-nearest-even.
-    double rounded = std::nearbyint(value);
-    if (rounded <= low) return std::numeric_limits<std::int32_t>::min();
-    if (rounded >= high) return std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(rounded);
+    if (value <= low) return std::numeric_limits<std::int32_t>::min();
+    if (value >= high) return std::numeric_limits<std::int32_t>::max();
+    // Halves to even, as nearbyint in the default rounding mode, without a
+    // call into the maths library at every tick: adding 1.5 × 2^52 leaves no
+    // bits for a fraction, so the sum is rounded to a whole number the way
+    // the rounding mode rounds (to nearest, ties to even), and taking the
+    // constant away again is exact. It holds for magnitudes below 2^51.
+    constexpr double kWholeNumbersOnly = 6755399441055744.0;
+    return static_cast<std::int32_t>((value + kWholeNumbersOnly) - kWholeNumbersOnly);
 }
 
 std::int32_t ParseInt32(std::string_view text) { return RoundToInt32(ParseNumber(text)); }
@@ -236,33 +249,35 @@ std::string FormatGrouped(double value, std::string_view separator) {
     if (whole == 0) return "";
     const bool negative = whole < 0;
     double magnitude = std::fabs(whole);
-    // Written 100 times a second: a whole number in the 64-bit range with a
-    // separator of a few bytes, as locales have, is written straight into a
-    // buffer; anything larger goes through printf.
-    constexpr std::size_t kShortSeparator = 4;
-    if (magnitude < 9e18 && separator.size() <= kShortSeparator) {
-        char buffer[1 + 19 + 6 * kShortSeparator];
-        char* const end = buffer + sizeof buffer;
-        char* start = WriteDigitsBackwards(static_cast<std::uint64_t>(magnitude), end, separator);
-        if (negative) *--start = '-';
-        return std::string(start, end);
+    if (magnitude < 9e18) {
+        std::string text = GroupedWholeNumber(static_cast<std::uint64_t>(magnitude), separator);
+        if (negative) text.insert(0, 1, '-');
+        return text;
     }
     char digits[400];
     const int length = std::snprintf(digits, sizeof digits, "%.0f", magnitude);
-    std::string text;
-    if (negative) text += '-';
-    for (int i = 0; i < length; ++i) {
-        if (i > 0 && (length - i) % 3 == 0) text += separator;
-        text += digits[i];
+    return (negative ? "-" : "") + GroupedDigits(std::string_view(digits, static_cast<std::size_t>(length)), separator);
+}
+
+std::string GroupedWholeNumber(std::uint64_t value, std::string_view separator) {
+    if (value == 0) return "";
+    // Written 100 times a second: a separator of a few bytes, as locales
+    // have, goes with the digits straight into a buffer.
+    constexpr std::size_t kShortSeparator = 4;
+    if (separator.size() <= kShortSeparator) {
+        char buffer[19 + 6 * kShortSeparator + 1];
+        char* const end = buffer + sizeof buffer;
+        return std::string(WriteDigitsBackwards(value, end, separator), end);
     }
-    return text;
+    char digits[20];
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+    (void)error;
+    return GroupedDigits(std::string_view(digits, static_cast<std::size_t>(end - digits)), separator);
 }
 
 std::string_view LocaleGroupSeparator() {
     const char* separator = std::localeconv()->thousands_sep;
     return separator && *separator ? std::string_view(separator) : std::string_view(",");
 }
-
-std::string FormatGroupedLocale(double value) { return FormatGrouped(value, LocaleGroupSeparator()); }
 
 }  // namespace kalupa

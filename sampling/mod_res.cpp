@@ -1,10 +1,10 @@
 #include "sampling/mod_res.h"
 
-#include <cmath>
-
 #include "common/number_text.h"
 
 namespace kalupa {
+
+Mod_Res::Mod_Res(ResourceServices& services) : services_(services), groupSeparator_(LocaleGroupSeparator()) {}
 
 std::string Mod_Res::GetSysResource() { return DecimalText(services_.MyGetFreeSystemResources32(kResourceSystem)); }
 
@@ -23,8 +23,7 @@ std::string Mod_Res::GetMemFreeText() {
     MemoryStatus status{};
     if (services_.GlobalMemoryStatus(status) == 0) return "100%";
     if (status.dwAvailPhys == 0) return "FULL";
-    double kilobytes = std::floor(static_cast<double>(status.dwAvailPhys) / 1024.0);
-    std::string text = FormatGroupedLocale(kilobytes);
+    std::string text = GroupedWholeNumber(status.dwAvailPhys / 1024, groupSeparator_);
     text += "KB";
     return text;
 }

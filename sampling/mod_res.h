@@ -10,7 +10,9 @@ namespace kalupa {
 // operating system every time it runs and returns text.
 class Mod_Res {
 public:
-    explicit Mod_Res(ResourceServices& services) : services_(services) {}
+    // The memory text is grouped the way the program's locale groups digits,
+    // as it stands when the samplers are made (the program sets it at start).
+    explicit Mod_Res(ResourceServices& services);
 
     std::string GetSysResource();
     std::string GetGdiResource();
@@ -25,6 +27,7 @@ public:
 
 private:
     ResourceServices& services_;
+    const std::string groupSeparator_;
 };
 
 }  // namespace kalupa

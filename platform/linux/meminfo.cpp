@@ -69,8 +69,10 @@ MeminfoFields ParseFields(std::string_view text) {
         auto* field = FieldFor(fields, line.substr(0, colon));
         // The kernel writes each key once; a repeated key keeps its first value.
         if (field != nullptr && !field->has_value()) *field = ParseKilobytes(line.substr(colon + 1));
-        // The five keys are the file's first lines; the other fifty need no look.
-        if (fields.total && fields.available && fields.free && fields.buffers && fields.cached) break;
+        // Where the kernel gives the available figure (every kernel since
+        // 3.14, on the file's third line), the free, buffers and cached ones
+        // are not used, and the fifty lines after it need no look.
+        if (fields.total && fields.available) break;
     }
     return fields;
 }

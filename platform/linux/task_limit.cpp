@@ -4,6 +4,7 @@
 #include <charconv>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <utility>
 
 namespace kalupa {
@@ -11,11 +12,13 @@ namespace {
 
 constexpr std::int32_t kUnknown = 100;
 
+// Blanks compared one by one: find_first_not_of searches its set anew for
+// every character, and these files are read every tick.
 std::string_view TrimLine(std::string_view text) {
-    const auto start = text.find_first_not_of(" \t");
-    if (start == std::string_view::npos) return {};
-    const auto end = text.find_last_not_of(" \t\r\n");
-    return text.substr(start, end - start + 1);
+    auto blank = [](char character) { return character == ' ' || character == '\t'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && (blank(text.back()) || text.back() == '\r' || text.back() == '\n')) text.remove_suffix(1);
+    return text;
 }
 
 std::optional<std::uint64_t> ParseDigits(std::string_view digits) {
@@ -122,8 +125,11 @@ std::optional<std::uint64_t> ParseLoadavgThreads(std::string_view text) {
 
 std::int32_t FreeTaskPercent(std::uint64_t limit, std::uint64_t current) {
     if (current >= limit) return 0;
-    // Both counts may be anything a file says; 128 bits keep the product exact.
-    const auto free = static_cast<unsigned __int128>(limit - current);
+    const std::uint64_t free = limit - current;
+    // Both counts may be anything a file says; 128 bits keep the product
+    // exact where 64 would not.
+    if (free > std::numeric_limits<std::uint64_t>::max() / 100)
+        return static_cast<std::int32_t>(static_cast<unsigned __int128>(free) * 100 / limit);
     return static_cast<std::int32_t>(free * 100 / limit);
 }
 

@@ -178,7 +178,7 @@ void FramePresenter::PresentTick(bool visible) {
     // found to match the painter; whatever needs Qt's painter or fonts is
     // painted on the user-interface thread. So the clock thread never uses
     // Qt's drawing machinery, not even while the program is ending.
-    if (changedTexts_.empty() && frame_.Invalid().isEmpty()) {
+    if (changedTexts_.empty() && !frame_.AnyInvalid()) {
         // Most ticks change nothing shown; their questions still go out.
         if (writer_) writer_->Flush();
         return;

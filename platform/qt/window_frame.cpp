@@ -20,9 +20,14 @@ bool WindowFrame::Prepare(QSize logicalSize, qreal ratio) {
 }
 
 QRegion WindowFrame::RenderChanges() {
-    if (image_.isNull() || invalid_.isEmpty()) return {};
+    if (image_.isNull()) return {};
+    if (invalid_.isEmpty()) {
+        anyInvalid_ = false;
+        return {};
+    }
     const QRegion drawn = invalid_ & QRect(QPoint(0, 0), image_.deviceIndependentSize().toSize());
     invalid_ = QRegion();
+    anyInvalid_ = false;
     if (drawn.isEmpty()) return {};
     QPainter painter(&image_);
     painter.setClipRegion(drawn);

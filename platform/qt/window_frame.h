@@ -21,8 +21,14 @@ public:
     explicit WindowFrame(Paint paint) : paint_(std::move(paint)) {}
 
     // A box, in logical pixels, that has to be drawn again.
-    void Invalidate(const QRect& box) { invalid_ += box; }
-    void InvalidateAll() { invalid_ = QRegion(QRect(0, 0, 1 << 15, 1 << 15)); }
+    void Invalidate(const QRect& box) {
+        invalid_ += box;
+        anyInvalid_ = true;
+    }
+    void InvalidateAll() {
+        invalid_ = QRegion(QRect(0, 0, 1 << 15, 1 << 15));
+        anyInvalid_ = true;
+    }
 
     // Makes the picture logicalSize × ratio device pixels, anew (and all to
     // be drawn) if it was another size; says whether it did.
@@ -34,6 +40,8 @@ public:
 
     // What is still to be drawn, in logical pixels.
     const QRegion& Invalid() const { return invalid_; }
+    // Whether anything is (the tick asks without a call into Qt when nothing changed).
+    bool AnyInvalid() const { return anyInvalid_; }
     const QImage& Image() const { return image_; }
     QImage& Image() { return image_; }
 
@@ -41,6 +49,7 @@ private:
     QImage image_;
     Paint paint_;
     QRegion invalid_;
+    bool anyInvalid_ = false;
 };
 
 }  // namespace kalupa

@@ -165,10 +165,32 @@ TEST(FormatGrouped, NotANumberGivesNothing) {
     EXPECT_EQ(FormatGrouped(std::numeric_limits<double>::quiet_NaN(), ","), "");
 }
 
+struct WholeGroupCase {
+    std::uint64_t value;
+    const char* separator;
+    const char* expected;
+};
+
+class GroupedWholeNumberTest : public ::testing::TestWithParam<WholeGroupCase> {};
+
+TEST_P(GroupedWholeNumberTest, GroupsByThrees) {
+    const WholeGroupCase& row = GetParam();
+    EXPECT_EQ(GroupedWholeNumber(row.value, row.separator), row.expected) << "value: " << row.value;
+}
+
+// The largest counts, and separators longer than any locale's, which take
+// the general path.
+INSTANTIATE_TEST_SUITE_P(
+    Table, GroupedWholeNumberTest,
+    ::testing::Values(WholeGroupCase{0, ",", ""}, WholeGroupCase{7, ",", "7"}, WholeGroupCase{1024, ",", "1,024"},
+                      WholeGroupCase{4194304, "\xe2\x80\xaf", "4\xe2\x80\xaf" "194\xe2\x80\xaf" "304"},
+                      WholeGroupCase{18446744073709551615ULL, ",", "18,446,744,073,709,551,615"},
+                      WholeGroupCase{18446744073709551615ULL, "<sep>", "18<sep>446<sep>744<sep>073<sep>709<sep>551<sep>615"},
+                      WholeGroupCase{123456, "", "123456"}));
+
 TEST(LocaleGroupSeparator, FallsBackToCommaInTheCLocale) {
     // The C locale names no group separator.
     EXPECT_EQ(LocaleGroupSeparator(), ",");
-    EXPECT_EQ(FormatGroupedLocale(1048576), "1,048,576");
 }
 
 struct ColorCase {
