@@ -247,16 +247,12 @@ std::string FormatGrouped(double value, std::string_view separator) {
     if (!std::isfinite(value)) return "";
     double whole = std::round(value);
     if (whole == 0) return "";
-    const bool negative = whole < 0;
-    double magnitude = std::fabs(whole);
-    if (magnitude < 9e18) {
-        std::string text = GroupedWholeNumber(static_cast<std::uint64_t>(magnitude), separator);
-        if (negative) text.insert(0, 1, '-');
-        return text;
-    }
+    std::string text(whole < 0 ? "-" : "");
+    const double magnitude = std::fabs(whole);
+    if (magnitude < 9e18) return text + GroupedWholeNumber(static_cast<std::uint64_t>(magnitude), separator);
     char digits[400];
     const int length = std::snprintf(digits, sizeof digits, "%.0f", magnitude);
-    return (negative ? "-" : "") + GroupedDigits(std::string_view(digits, static_cast<std::size_t>(length)), separator);
+    return text + GroupedDigits(std::string_view(digits, static_cast<std::size_t>(length)), separator);
 }
 
 std::string GroupedWholeNumber(std::uint64_t value, std::string_view separator) {
