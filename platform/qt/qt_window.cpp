@@ -25,7 +25,7 @@ constexpr qint64 kMaxPicturePixels = 4096LL * 4096LL;
 // A window manager answers a map request within a few milliseconds once it
 // runs; one that is still starting may take a second or more before it runs.
 constexpr int kFirstMappingCheckMilliseconds = 200;
-constexpr int kLongestMappingCheckMilliseconds = 3200;
+constexpr int kLongestMappingCheckMilliseconds = 1600;
 
 Qt::WindowFlags FlagsFor(const WindowStyle& style) {
     // Tool windows get no taskbar button from window managers that go by the
