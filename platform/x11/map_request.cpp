@@ -14,7 +14,8 @@ bool MapAgainIfUnanswered(xcb_connection_t* connection, unsigned window) {
     // Both questions go out together: one wait for the two answers.
     xcb_get_window_attributes_cookie_t attributesAsked = xcb_get_window_attributes(connection, window);
     xcb_get_property_cookie_t stateAsked = xcb_get_property(connection, 0, window, managedState, XCB_ATOM_ANY, 0, 0);
-    xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(connection, attributesAsked, nullptr);
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(connection, attributesAsked, nullptr);
     xcb_get_property_reply_t* state = xcb_get_property_reply(connection, stateAsked, nullptr);
     // A window manager writes WM_STATE on every window it manages, mapped or
     // not (a window on another desktop, or minimised, is unmapped on purpose).

@@ -93,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
     Windows, MapAgain,
     ::testing::Values(MappingCase{"never mapped", Before::NeverMapped, true, XCB_MAP_STATE_VIEWABLE},
                       // Minimised or on another desktop: unmapped on purpose.
-                      MappingCase{"managed, unmapped", Before::TakenByAWindowManagerAndUnmapped, false, XCB_MAP_STATE_UNMAPPED},
+                      MappingCase{"managed, unmapped", Before::TakenByAWindowManagerAndUnmapped, false,
+                                  XCB_MAP_STATE_UNMAPPED},
                       MappingCase{"mapped", Before::Mapped, false, XCB_MAP_STATE_VIEWABLE},
                       MappingCase{"destroyed", Before::Destroyed, false, 0xFF}));
 
