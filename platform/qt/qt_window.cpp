@@ -11,6 +11,7 @@
 #include "platform/qt/clock_timer.h"
 #include "platform/qt/qt_controls.h"
 #include "platform/qt/qt_toolkit.h"
+#include "platform/x11/map_request.h"
 #include "platform/x11/taskbar_states.h"
 #include "platform/x11/window_functions.h"
 #include "platform/x11/x_connection.h"
@@ -20,6 +21,11 @@ namespace {
 
 // A picture larger than this is not a skin; its pixels are never allocated.
 constexpr qint64 kMaxPicturePixels = 4096LL * 4096LL;
+
+// A window manager answers a map request within a few milliseconds once it
+// runs; one that is still starting may take a second or more before it runs.
+constexpr int kFirstMappingCheckMilliseconds = 200;
+constexpr int kLongestMappingCheckMilliseconds = 1600;
 
 Qt::WindowFlags FlagsFor(const WindowStyle& style) {
     // Tool windows get no taskbar button from window managers that go by the
@@ -49,6 +55,8 @@ QtWindow::QtWindow(QtToolkit& toolkit, const WindowStyle& style)
         surface_->setFixedSize(style.clientWidthTwips / kTwipsPerPixel, style.clientHeightTwips / kTwipsPerPixel);
     contentWidth_ = surface_->width();
     toolkit_.Register(this, {surface_.get(), [this](QPoint globalPointer) { BeginMove(globalPointer); }});
+    mappingCheck_.setSingleShot(true);
+    QObject::connect(&mappingCheck_, &QTimer::timeout, surface_.get(), [this] { CheckMapping(); });
 }
 
 QtWindow::~QtWindow() {
@@ -81,6 +89,16 @@ void QtWindow::PrepareShowing() {
     AllowMoveAndCloseOnly(connection, window);
 }
 
+void QtWindow::WatchMapping() {
+    if (toolkit_.XcbConnection()) mappingCheck_.start(kFirstMappingCheckMilliseconds);
+}
+
+void QtWindow::CheckMapping() {
+    if (!visible_ || !surface_->isVisible()) return;
+    if (!MapAgainIfUnanswered(toolkit_.XcbConnection(), static_cast<unsigned>(surface_->winId()))) return;
+    mappingCheck_.start(std::min(mappingCheck_.interval() * 2, kLongestMappingCheckMilliseconds));
+}
+
 template <typename Action>
 void QtWindow::OnUserInterfaceThread(Action action) {
     if (toolkit_.Lock().OnUserInterfaceThread()) {
@@ -110,6 +128,7 @@ void QtWindow::Show() {
         // foreground: the window manager is told not to activate it.
         surface_->setAttribute(Qt::WA_ShowWithoutActivating, !toolkit_.HasKeyboard());
         surface_->show();
+        WatchMapping();
     });
 }
 
@@ -130,6 +149,7 @@ void QtWindow::ShowModal(Window& owner) {
     }
     PrepareShowing();
     surface_->show();
+    WatchMapping();
     surface_->activateWindow();
     QEventLoop loop;
     modalLoop_ = &loop;

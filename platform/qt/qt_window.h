@@ -2,6 +2,7 @@
 
 #include <QEventLoop>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <memory>
@@ -76,6 +77,11 @@ private:
     // style says so), and nothing for the window manager to do with the
     // window but move and close it.
     void PrepareShowing();
+    // After each showing, until the window is shown or managed: its map
+    // request may have gone to a window manager that lost it while starting,
+    // and is then made again, less often the longer it takes.
+    void WatchMapping();
+    void CheckMapping();
     // The window's top-left in logical pixels of the screen.
     QPoint Position() const;
 
@@ -96,6 +102,7 @@ private:
     std::vector<std::unique_ptr<FileList>> fileLists_;
     std::vector<std::unique_ptr<Menu>> menus_;
     QPointer<QEventLoop> modalLoop_;
+    QTimer mappingCheck_;
     enum class MoveState { None, Armed, Following };
     MoveState moveState_ = MoveState::None;
     QPoint moveStart_;

@@ -150,34 +150,45 @@ class Openbox:
 
     openbox sets _NET_SUPPORTING_WM_CHECK before it has finished starting, and
     a window mapped in between can be left unmanaged and unmapped, so it
-    counts as up only once it has run its --startup command as well."""
+    counts as up only once it has run its --startup command as well. With
+    wait false it is only started, for a test of a program that starts at the
+    same moment; menu is the text of a menu.xml for it to read as it starts."""
 
-    def __init__(self, display, log_path, home, timeout=DEFAULT_TIMEOUT):
+    def __init__(self, display, log_path, home, timeout=DEFAULT_TIMEOUT, wait=True, menu=None):
         self.display = display
         os.makedirs(home, exist_ok=True)
         self.ready_path = os.path.join(home, "started")
         self.log = open(log_path, "wb")
         # A home of its own, so that it reads and writes none of the user's
         # configuration or cache.
-        environment = dict(tool_environment(display), HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+        configuration = os.path.join(home, ".config")
+        if menu is not None:
+            os.makedirs(os.path.join(configuration, "openbox"), exist_ok=True)
+            with open(os.path.join(configuration, "openbox", "menu.xml"), "w", encoding="utf-8") as output:
+                output.write(menu)
+        environment = dict(tool_environment(display), HOME=home, XDG_CONFIG_HOME=configuration,
                            XDG_CACHE_HOME=os.path.join(home, ".cache"), XDG_DATA_HOME=os.path.join(home, ".local"))
         self.process = subprocess.Popen(
             ["openbox", "--sm-disable", "--startup", "touch " + shlex.quote(self.ready_path)], env=environment,
             stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT, start_new_session=True)
+        if not wait:
+            return
         try:
             wait_until(self._is_up, timeout, 0.05, "openbox to manage the screen")
         except BaseException:
             self.stop()
             raise
 
-    def _is_up(self):
+    def announced(self):
+        """Whether openbox has said it is the window manager (it may still be starting)."""
         if self.process.poll() is not None:
             raise HarnessError("openbox exited with status %d" % self.process.returncode)
-        if not os.path.exists(self.ready_path):
-            return False
         result = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=tool_environment(self.display),
                                 capture_output=True, text=True, timeout=DEFAULT_TIMEOUT)
         return result.returncode == 0 and "window id #" in result.stdout
+
+    def _is_up(self):
+        return self.announced() and os.path.exists(self.ready_path)
 
     def stop(self):
         stop_process_group(self.process)
@@ -686,8 +697,7 @@ class Session:
             if self.given_display is None:
                 self.xvfb = Xvfb(*self.screen, arguments=self.xvfb_arguments)
             if self.window_manager:
-                self.openbox = Openbox(self.xvfb.display, os.path.join(self.folder.root, "openbox.log"),
-                                       os.path.join(self.folder.root, "openbox-home"))
+                self.start_window_manager()
         except BaseException:
             self.__exit__(*sys.exc_info())
             raise
@@ -696,6 +706,13 @@ class Session:
     @property
     def display(self):
         return self.given_display if self.given_display is not None else self.xvfb.display
+
+    def start_window_manager(self, wait=True, menu=None):
+        """openbox on the session's X server, stopped with the session; with
+        wait false it may still be starting on return."""
+        self.openbox = Openbox(self.xvfb.display, os.path.join(self.folder.root, "openbox.log"),
+                               os.path.join(self.folder.root, "openbox-home"), wait=wait, menu=menu)
+        return self.openbox
 
     def start(self, arguments=(), extra_environment=None, prefix=(), binary=None):
         program = Program(self.folder, self.display, arguments, extra_environment,
