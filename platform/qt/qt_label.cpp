@@ -13,8 +13,7 @@ QtLabel::QtLabel(QtWindow& window, int index, const LabelStyle& style)
       style_(style),
       caption_(style.caption),
       foreColor_(style.foreColor),
-      font_(ToQFont(style.font)),
-      glyphText_(font_) {}
+      font_(ToQFont(style.font)) {}
 
 void QtLabel::SetCaption(std::string_view caption) {
     if (caption == caption_) return;
@@ -33,21 +32,24 @@ bool QtLabel::DrawQuickly(QImage& frame, bool mayPaint, QRect* drawn) {
     const QRect box = ToQRect(style_.box);
     const QRect device = GlyphText::DeviceBox(box, frame.devicePixelRatio()) & frame.rect();
     if (device.isEmpty()) return false;
-    if (!plateValid_ || glyphText_.PlateRect() != device) {
+    if (!glyphText_ || !plateValid_ || glyphText_->PlateRect() != device) {
         if (!mayPaint) return false;
+        // Made for a text the first time it changes (the captions never do),
+        // on the user-interface thread, which alone uses Qt's fonts.
+        if (!glyphText_) glyphText_ = std::make_unique<GlyphText>(font_);
         QImage picture;
         window_.Presenter().PaintWithout(*this, picture);
-        glyphText_.SetPlate(picture.copy(device), device);
+        glyphText_->SetPlate(picture.copy(device), device);
         plateValid_ = true;
         quickShown_ = false;
     }
-    if (!glyphText_.Lay(frame, box, style_.alignment == Alignment::Right, caption_, ToQColor(foreColor_).rgb(),
+    if (!glyphText_->Lay(frame, box, style_.alignment == Alignment::Right, caption_, ToQColor(foreColor_).rgb(),
                         mayPaint))
         return false;
     // Where the box still shows the last quick drawing, only the columns
     // that changed are drawn again.
-    const QRect changed = quickShown_ ? glyphText_.Changed() : device;
-    glyphText_.DrawLaid(frame, changed);
+    const QRect changed = quickShown_ ? glyphText_->Changed() : device;
+    glyphText_->DrawLaid(frame, changed);
     quickShown_ = true;
     if (drawn) *drawn = changed;
     return true;

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QImage>
 #include <QRect>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -56,8 +57,10 @@ private:
     std::string caption_;
     Color foreColor_;
     QFont font_;
-    // Holds the box as drawn without this text, in device pixels, when plateValid_.
-    GlyphText glyphText_;
+    // Holds the box as drawn without this text, in device pixels, when
+    // plateValid_. Kept apart: the tick reads every label's caption, and the
+    // labels stay small enough to lie together.
+    std::unique_ptr<GlyphText> glyphText_;
     bool plateValid_ = false;
     // Whether the box shows what DrawQuickly last drew.
     mutable bool quickShown_ = false;
