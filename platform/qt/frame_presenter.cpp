@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/qt/box_math.h"
 #include "platform/qt/qt_controls.h"
 #include "platform/qt/qt_toolkit.h"
 
@@ -100,7 +101,7 @@ void FramePresenter::Invalidate(const QRect& box) {
     frame_.Invalidate(box);
     const QRect near = box.adjusted(-kInkMargin, -kInkMargin, kInkMargin, kInkMargin);
     for (const auto& label : labels_)
-        if (near.intersects(ToQRect(label->Box()))) label->ForgetPlate();
+        if (Meet(near, ToQRect(label->Box()))) label->ForgetPlate();
     if (toolkit_.Lock().OnUserInterfaceThread()) widget_.update(box);
 }
 
@@ -114,7 +115,7 @@ void FramePresenter::InvalidateText(QtLabel& label) {
     // Ink of this text may reach into the boxes of the labels around it.
     const QRect near = InkBox(label.Box());
     for (const auto& other : labels_)
-        if (other.get() != &label && near.intersects(ToQRect(other->Box()))) other->ForgetPlate();
+        if (other.get() != &label && Meet(near, ToQRect(other->Box()))) other->ForgetPlate();
     if (std::find(changedTexts_.begin(), changedTexts_.end(), &label) == changedTexts_.end())
         changedTexts_.push_back(&label);
     if (toolkit_.Lock().OnUserInterfaceThread()) widget_.update(near);
@@ -124,7 +125,7 @@ bool FramePresenter::OnTop(const QtLabel& label) const {
     const QRect near = InkBox(label.Box());
     auto self = std::find_if(labels_.begin(), labels_.end(), [&](const auto& other) { return other.get() == &label; });
     for (auto later = self + 1; later < labels_.end(); ++later)
-        if (near.intersects(ToQRect((*later)->Box()))) return false;
+        if (Meet(near, ToQRect((*later)->Box()))) return false;
     return true;
 }
 
@@ -191,7 +192,7 @@ void FramePresenter::PresentTick(bool visible) {
         QtLabel& label = **changed;
         const QRect near = InkBox(label.Box());
         QRect drawn;
-        if (direct && label.DrawsQuickly() && OnTop(label) && !painterWork.intersects(near) &&
+        if (direct && label.DrawsQuickly() && OnTop(label) && !(frame_.AnyInvalid() && painterWork.intersects(near)) &&
             label.DrawQuickly(image, false, &drawn)) {
             WriteDevice(drawn);
             changed = changedTexts_.erase(changed);

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <functional>
 
+#include "platform/qt/box_math.h"
+
 namespace kalupa {
 namespace {
 
@@ -170,7 +172,7 @@ bool GlyphText::Lay(const QImage& frame, const QRect& box, bool alignRight, std:
     laidValid_ = false;
     const qreal ratio = frame.devicePixelRatio();
     if (frame.format() != QImage::Format_RGB32 || text.size() > kLongest || !validFont_ || plate_.isNull() ||
-        (DeviceBox(box, ratio) & frame.rect()) != plateRect_)
+        Common(DeviceBox(box, ratio), frame.rect()) != plateRect_)
         return false;
     std::array<Glyph, kLongest> glyphs;
     qreal naturalWidth = 0;
@@ -347,7 +349,7 @@ QRect GlyphText::Changed() const {
 
 void GlyphText::DrawLaid(QImage& frame, const QRect& clip) {
     if (!laidValid_) return;
-    const QRect part = clip & plateRect_ & frame.rect();
+    const QRect part = Common(Common(clip, plateRect_), frame.rect());
     if (part.isEmpty()) {
         MarkShown();
         return;
@@ -373,7 +375,9 @@ void GlyphText::DrawLaid(QImage& frame, const QRect& clip) {
     const quint32 ink = keysColor_ | 0xFF000000;
     for (std::size_t i = 0; i < keysCount_; ++i) {
         const Stamp& stamp = *keysStamps_[i];
-        const QRect inked = stamp.rect & part;
+        // Most glyphs lie outside the columns that changed.
+        if (stamp.first > part.right() || stamp.last < part.left()) continue;
+        const QRect inked = Common(stamp.rect, part);
         for (int y = inked.top(); y <= inked.bottom(); ++y) {
             auto* row = reinterpret_cast<quint32*>(pixels + y * stride);
             const std::uint8_t* coverage = stamp.coverage.data() +

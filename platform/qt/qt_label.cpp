@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "platform/qt/box_math.h"
 #include "platform/qt/qt_controls.h"
 #include "platform/qt/qt_window.h"
 
@@ -30,7 +31,7 @@ void QtLabel::SetForeColor(Color color) {
 bool QtLabel::DrawQuickly(QImage& frame, bool mayPaint, QRect* drawn) {
     if (!quick_ || !style_.transparent) return false;
     const QRect box = ToQRect(style_.box);
-    const QRect device = GlyphText::DeviceBox(box, frame.devicePixelRatio()) & frame.rect();
+    const QRect device = Common(GlyphText::DeviceBox(box, frame.devicePixelRatio()), frame.rect());
     if (device.isEmpty()) return false;
     if (!glyphText_ || !plateValid_ || glyphText_->PlateRect() != device) {
         if (!mayPaint) return false;
