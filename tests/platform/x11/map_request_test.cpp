@@ -10,6 +10,7 @@
 #include <memory>
 #include <ostream>
 
+#include "tests/support/xcb_connection.h"
 #include "tests/support/xvfb_server.h"
 
 namespace kalupa {
@@ -17,10 +18,7 @@ namespace {
 
 using testing::XvfbServer;
 
-struct Disconnect {
-    void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
-};
-using Connection = std::unique_ptr<xcb_connection_t, Disconnect>;
+using Connection = testing::XcbConnection;
 
 // What a window is like when the program looks whether it was shown.
 enum class Before { NeverMapped, TakenByAWindowManagerAndUnmapped, Mapped, Destroyed };

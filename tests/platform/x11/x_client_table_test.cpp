@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/xcb_connection.h"
 #include "tests/support/xvfb_server.h"
 
 namespace kalupa {
@@ -41,10 +42,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ClientTableSizeTest,
                                            // No server sends these.
                                            MaskRow{0, 0}, MaskRow{0x3FFFFFFF, 0}, MaskRow{0xFFFFFFFF, 0}));
 
-struct Disconnect {
-    void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
-};
-using Connection = std::unique_ptr<xcb_connection_t, Disconnect>;
+using Connection = testing::XcbConnection;
 
 Connection Connect(const std::string& display) {
     Connection connection(xcb_connect(display.c_str(), nullptr));

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/xcb_connection.h"
 #include "tests/support/xvfb_server.h"
 
 namespace kalupa {
@@ -17,10 +18,7 @@ namespace {
 
 using testing::XvfbServer;
 
-struct Disconnect {
-    void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
-};
-using Connection = std::unique_ptr<xcb_connection_t, Disconnect>;
+using Connection = testing::XcbConnection;
 
 struct FreeReply {
     void operator()(void* reply) const { std::free(reply); }

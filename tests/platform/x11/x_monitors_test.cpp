@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/xcb_connection.h"
 #include "tests/support/xvfb_server.h"
 
 namespace kalupa {
@@ -25,10 +26,7 @@ namespace {
 
 using testing::XvfbServer;
 
-struct Disconnect {
-    void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
-};
-using Connection = std::unique_ptr<xcb_connection_t, Disconnect>;
+using Connection = testing::XcbConnection;
 
 unsigned RootOf(xcb_connection_t* connection) {
     return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
