@@ -186,25 +186,27 @@ void FramePresenter::PresentTick(bool visible) {
     }
     QImage& image = frame_.Image();
     const bool direct = visible && PaintsDirectly() && !image.isNull() && image.size() == deviceSize_;
-    const QRegion& painterWork = frame_.Invalid();
-    QRegion left = painterWork;
+    const bool painterWork = frame_.AnyInvalid();
     for (auto changed = changedTexts_.begin(); changed != changedTexts_.end();) {
         QtLabel& label = **changed;
-        const QRect near = InkBox(label.Box());
         QRect drawn;
-        if (direct && label.DrawsQuickly() && OnTop(label) && !(frame_.AnyInvalid() && painterWork.intersects(near)) &&
+        if (direct && label.DrawsQuickly() && OnTop(label) &&
+            !(painterWork && frame_.Invalid().intersects(InkBox(label.Box()))) &&
             label.DrawQuickly(image, false, &drawn)) {
             WriteDevice(drawn);
             changed = changedTexts_.erase(changed);
         } else {
-            left += near;
             ++changed;
         }
     }
     // The tick's questions go out in the same write as its drawing.
     if (writer_) writer_->Flush();
-    // A hidden window is painted whole when it is shown again.
-    if (left.isEmpty() || !visible) return;
+    // A hidden window is painted whole when it is shown again. The texts
+    // left in changedTexts_ are the painter's, with what it had to do already.
+    if ((!painterWork && changedTexts_.empty()) || !visible) return;
+    QRegion left = frame_.Invalid();
+    for (const QtLabel* label : changedTexts_) left += InkBox(label->Box());
+    if (left.isEmpty()) return;
     QMetaObject::invokeMethod(&widget_, [this, left] { widget_.update(left); }, Qt::QueuedConnection);
 }
 
