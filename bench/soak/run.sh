@@ -181,13 +181,14 @@ for ((elapsed = 10; elapsed <= seconds; elapsed += 10)); do
   [ "$elapsed" -eq 60 ] && atMinute="$last"
   printf '  %4d s  %6d KiB%s\n' "$elapsed" "$last" "$opened"
 done
+# The kernel's peak covers the start; the openings' sampled one may be higher.
 runPeak="$(peakKib "$gaugePid")"
 if [ "$openPeak" -gt "$runPeak" ]; then runPeak="$openPeak"; fi
 printf '  end      %6d KiB  (%s)\n' "$last" "$(residentParts "$gaugePid")"
 kill "$gaugePid"; wait "$gaugePid" 2>/dev/null || true
 gaugePid=
 printf 'fresh: %s MiB\n' "$(mib "$fresh")"
-printf 'peak resident memory over the run (the higher of the kernel'"'"'s and the openings'"'"'): %s MiB (budget 30 MiB at all times: %s)\n' "$(mib "$runPeak")" \
+printf 'peak resident memory over the run: %s MiB (budget 30 MiB at all times: %s)\n' "$(mib "$runPeak")" \
   "$(verdict "$runPeak")"
 if [ "$openings" -gt 0 ]; then
   printf 'peak while the menu or the About box was open: %s MiB (%d KiB), the highest of %d openings\n' \
