@@ -34,6 +34,7 @@ set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../../scripts/lib/common.sh"
+source "$here/../lib/moving_meminfo.sh"
 
 gauge="${1:-$KALUPA_RELEASE_DIR/bin/kalupa}"
 seconds="${2:-15}"
@@ -62,7 +63,6 @@ work="$(mktemp -d)"
 # Each state adds a line of medians here; the outer run prints them all at the end.
 summary="${KALUPA_BENCH_SUMMARY:-$work/summary}"
 pids=()
-writer=
 stopMeasured() {
   local pid
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
@@ -75,13 +75,12 @@ stopProcesses() {
 }
 cleanUp() {
   stopProcesses
-  if [ -n "$writer" ]; then kill "$writer" 2>/dev/null || true; wait "$writer" 2>/dev/null || true; fi
+  kalupa_stop_moving_meminfo
   rm -rf "$work"
 }
 trap cleanUp EXIT
 
 cc -O2 -Wall -Wextra -o "$work/bare_loop" "$here/bare_loop.c"
-cc -O2 -Wall -Wextra -o "$work/meminfo_writer" "$here/meminfo_writer.c"
 cc -O2 -Wall -Wextra -o "$work/tick_calls" "$here/tick_calls.c" -lxcb -lxcb-res
 
 # Nanoseconds on a CPU of all the threads of a process: the first field of
@@ -249,11 +248,7 @@ measureState() {
 # Inside the busy state's namespace: the moving copy goes over /proc/meminfo
 # for this namespace only, then the state is measured.
 if [ -n "${KALUPA_BENCH_INNER:-}" ]; then
-  copy="$work/meminfo"
-  "$work/meminfo_writer" "$copy" &
-  writer=$!
-  for _ in $(seq 100); do [ -s "$copy" ] && break; sleep 0.01; done
-  mount --bind "$copy" /proc/meminfo
+  kalupa_start_moving_meminfo "$work"
   measureState "$KALUPA_BENCH_INNER"
   exit 0
 fi
@@ -262,12 +257,9 @@ for state in $states; do
   case "$state" in
   quiet) measureState quiet ;;
   busy | subpixel | scaled)
-    if [ "$(id -u)" -ne 0 ]; then
-      echo "The $state state needs a private mount namespace: run as root (or under sudo)." >&2
-      continue
-    fi
-    KALUPA_BENCH_INNER="$state" KALUPA_BENCH_SUMMARY="$summary" unshare -m --propagation private -- \
-      "$here/run.sh" "$gauge" "$seconds" "$windows" ;;
+    kalupa_may_move_meminfo "$state" || continue
+    KALUPA_BENCH_SUMMARY="$summary" kalupa_run_in_moving_meminfo "$state" "$here/run.sh" "$gauge" "$seconds" \
+      "$windows" ;;
   *) echo "unknown state: $state" >&2; exit 2 ;;
   esac
 done

@@ -3,51 +3,55 @@
 #include <malloc.h>
 #include <sys/mman.h>
 
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <string_view>
 
 namespace kalupa {
 namespace {
 
-// Font files as the font libraries map them: read-only and private, so
-// dropping their pages loses nothing; they are the file's pages again at the
-// next read.
-bool IsFontFile(std::string_view path) {
-    for (std::string_view extension : {".ttf", ".otf", ".ttc", ".otc", ".pfb", ".pfa"}) {
-        if (path.size() > extension.size() &&
-            path.substr(path.size() - extension.size()) == extension)
-            return true;
-    }
-    return false;
-}
-
-void DropFontPages() {
-    std::FILE* maps = std::fopen("/proc/self/maps", "re");
-    if (!maps) return;
-    char line[4096];
-    while (std::fgets(line, sizeof line, maps)) {
-        std::uintptr_t start = 0;
-        std::uintptr_t end = 0;
-        char permissions[8] = {};
-        int pathAt = 0;
-        // "start-end perms offset dev inode path"
-        if (std::sscanf(line, "%lx-%lx %7s %*s %*s %*s %n", &start, &end, permissions, &pathAt) < 3 || pathAt == 0)
-            continue;
-        std::string_view path(line + pathAt);
-        while (!path.empty() && (path.back() == '\n' || path.back() == ' ')) path.remove_suffix(1);
-        if (std::strcmp(permissions, "r--p") != 0 || !IsFontFile(path)) continue;
-        madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
-    }
-    std::fclose(maps);
+// A mapping's first line: "start-end perms offset dev inode path"; the
+// lines of its figures ("Rss:    4 kB") follow it.
+bool ReadMappingLine(const char* line, AddressRange& range, bool& readOnlyFile) {
+    unsigned long start = 0;
+    unsigned long end = 0;
+    char permissions[8] = {};
+    int pathAt = 0;
+    if (std::sscanf(line, "%lx-%lx %7s %*s %*s %*s %n", &start, &end, permissions, &pathAt) != 3 || pathAt == 0)
+        return false;
+    range = {start, end};
+    readOnlyFile = permissions[0] == 'r' && permissions[1] == '-' && line[pathAt] == '/';
+    return true;
 }
 
 }  // namespace
 
+std::vector<AddressRange> CleanFileMappings(const std::string& smapsPath) {
+    std::vector<AddressRange> clean;
+    std::FILE* smaps = std::fopen(smapsPath.c_str(), "re");
+    if (!smaps) return clean;
+    char line[4096];
+    AddressRange range;
+    bool readOnlyFile = false;
+    while (std::fgets(line, sizeof line, smaps)) {
+        // A path longer than the line is read in pieces; only a line's first
+        // piece can start a mapping or a figure.
+        bool wholeLine = std::strchr(line, '\n') != nullptr;
+        unsigned long anonymous = 0;
+        if (!ReadMappingLine(line, range, readOnlyFile) && readOnlyFile &&
+            std::sscanf(line, "Anonymous: %lu", &anonymous) == 1) {
+            if (anonymous == 0) clean.push_back(range);
+            readOnlyFile = false;
+        }
+        while (!wholeLine && std::fgets(line, sizeof line, smaps)) wholeLine = std::strchr(line, '\n') != nullptr;
+    }
+    std::fclose(smaps);
+    return clean;
+}
+
 void ReleaseUnusedMemory() {
     malloc_trim(0);
-    DropFontPages();
+    for (const AddressRange& range : CleanFileMappings("/proc/self/smaps"))
+        madvise(reinterpret_cast<void*>(range.start), range.end - range.start, MADV_DONTNEED);
 }
 
 }  // namespace kalupa

@@ -1,19 +1,9 @@
 #include "platform/qt/qt_controls.h"
 
 #include <QCursor>
-#include <QTimer>
 #include <cmath>
 
-#include "platform/linux/resident_memory.h"
-
 namespace kalupa {
-namespace {
-
-// Long enough for the event loop to have deleted what the menu's windows
-// left to be deleted later.
-constexpr int kReleaseDelayMilliseconds = 500;
-
-}  // namespace
 
 QFont ToQFont(const Font& font) {
     QFont qfont(QString::fromStdString(font.name));
@@ -79,10 +69,6 @@ void QtMenu::Popup(HandlerLock& lock) {
             }
         }
     }
-    // The menu, and the About box or message box it opened, have gone, and
-    // what they left resident is given back once Qt has deleted what it
-    // deletes later.
-    QTimer::singleShot(kReleaseDelayMilliseconds, [] { ReleaseUnusedMemory(); });
 }
 
 }  // namespace kalupa

@@ -3,12 +3,14 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
 
 #include "platform/linux/folder_file_list.h"
+#include "platform/linux/resident_memory.h"
 #include "platform/qt/handler_lock_application.h"
 #include "platform/qt/qt_window.h"
 #include "platform/x11/input_focus.h"
@@ -17,6 +19,10 @@ namespace kalupa {
 namespace {
 
 QtToolkit* liveToolkit = nullptr;
+
+// Long enough for the event loop to have drawn the windows just shown and
+// deleted what closed ones left to be deleted later.
+constexpr int kReleaseDelayMilliseconds = 500;
 
 // Qt ends the process with exit() when the display connection breaks; the
 // windows are unloaded on the way out so that the position is kept.
@@ -195,8 +201,15 @@ void QtToolkit::StopTimers() {
     for (QtWindow* window : windows_) window->StopTimers();
 }
 
+void QtToolkit::ReleaseUnusedMemorySoon() {
+    QTimer::singleShot(kReleaseDelayMilliseconds, [] { ReleaseUnusedMemory(); });
+}
+
 int QtToolkit::Run() {
     if (ended_) return 0;
+    // Most of what the start made resident (the libraries' symbol tables and
+    // relocations, code that runs once) is not needed again.
+    ReleaseUnusedMemorySoon();
     int result = QApplication::exec();
     handlerLock_.Hold();
     StopTimers();

@@ -242,7 +242,11 @@ bool QtWindow::SetPicture(const std::string& path) {
     return true;
 }
 
-void QtWindow::PopupMenu(Menu& menu) { static_cast<QtMenu&>(menu).Popup(toolkit_.Lock()); }
+void QtWindow::PopupMenu(Menu& menu) {
+    static_cast<QtMenu&>(menu).Popup(toolkit_.Lock());
+    // The menu, and the About box or message box it opened, have gone.
+    toolkit_.ReleaseUnusedMemorySoon();
+}
 
 Label& QtWindow::AddLabel(int index, const LabelStyle& style) {
     labels_.push_back(std::make_unique<QtLabel>(*this, index, style));
