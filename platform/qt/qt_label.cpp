@@ -35,8 +35,9 @@ bool QtLabel::DrawQuickly(QImage& frame, bool mayPaint, QRect* drawn) {
     if (device.isEmpty()) return false;
     if (!glyphText_ || !plateValid_ || glyphText_->PlateRect() != device) {
         if (!mayPaint) return false;
-        // Made for a text the first time it changes (the captions never do),
-        // on the user-interface thread, which alone uses Qt's fonts.
+        // Made the first time the text is drawn after a change (a caption's
+        // only when a colour scheme recolours it), on the user-interface
+        // thread, which alone uses Qt's fonts.
         if (!glyphText_) glyphText_ = std::make_unique<GlyphText>(font_);
         QImage picture;
         window_.Presenter().PaintWithout(*this, picture);
