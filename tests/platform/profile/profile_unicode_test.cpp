@@ -111,7 +111,11 @@ class UnicodeProfileTest : public ::testing::TestWithParam<ProfileEncoding> {
 protected:
     // The file in the encoding under test, as Notepad saves it: the mark first.
     std::string File(std::u16string_view text) {
-        if (GetParam() != ProfileEncoding::Utf8) return Utf16Bytes(u"\uFEFF" + std::u16string(text), GetParam());
+        if (GetParam() != ProfileEncoding::Utf8) {
+            std::u16string marked(1, u'\uFEFF');
+            marked += text;
+            return Utf16Bytes(marked, GetParam());
+        }
         std::string bytes = "\xEF\xBB\xBF";
         for (char16_t unit : text) {
             // The texts of these tests are ASCII and 日 only.
