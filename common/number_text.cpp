@@ -243,18 +243,6 @@ std::string DecimalTextLocale(float value) {
     return DecimalText(value, point && *point ? point : ".");
 }
 
-std::string FormatGrouped(double value, std::string_view separator) {
-    if (!std::isfinite(value)) return "";
-    double whole = std::round(value);
-    if (whole == 0) return "";
-    std::string text(whole < 0 ? "-" : "");
-    const double magnitude = std::fabs(whole);
-    if (magnitude < 9e18) return text + GroupedWholeNumber(static_cast<std::uint64_t>(magnitude), separator);
-    char digits[400];
-    const int length = std::snprintf(digits, sizeof digits, "%.0f", magnitude);
-    return text + GroupedDigits(std::string_view(digits, static_cast<std::size_t>(length)), separator);
-}
-
 std::string GroupedWholeNumber(std::uint64_t value, std::string_view separator) {
     if (value == 0) return "";
     // Written 100 times a second: a separator of a few bytes, as locales

@@ -37,10 +37,8 @@ std::string DecimalText(float value, std::string_view decimalSeparator);
 // The same with the locale's decimal separator.
 std::string DecimalTextLocale(float value);
 
-// The number rounded to a whole number, grouped by threes with separator, as
-// the picture "###,###,###" writes it: 0 gives "".
-std::string FormatGrouped(double value, std::string_view separator);
-// A whole number grouped the same way: 0 gives "".
+// A whole number grouped by threes with separator, as the picture
+// "###,###,###" writes it: 0 gives "".
 std::string GroupedWholeNumber(std::uint64_t value, std::string_view separator);
 // The locale's digit-group separator; "," where the locale names none.
 std::string_view LocaleGroupSeparator();

@@ -191,29 +191,26 @@ bool WellGrouped(std::string_view grouped, std::string_view separator) {
     return true;
 }
 
+// The memory text's grouping, of the whole numbers the parsed value holds.
 void CheckGrouping(std::string_view text, double value) {
-    std::string grouped = kalupa::FormatGrouped(value, ",");
-    if (!std::isfinite(value) || std::round(value) == 0) {
-        if (!grouped.empty()) Fail("FormatGrouped wrote something for nothing", text, value);
+    if (!(value >= 0 && value < 1.8e19)) return;
+    const auto whole = static_cast<std::uint64_t>(value);
+    std::string grouped = kalupa::GroupedWholeNumber(whole, ",");
+    if (whole == 0) {
+        if (!grouped.empty()) Fail("GroupedWholeNumber wrote something for nothing", text, value);
         return;
     }
-    if (!WellGrouped(grouped, ",")) Fail("FormatGrouped does not group by threes", text, value);
+    if (!WellGrouped(grouped, ",")) Fail("GroupedWholeNumber does not group by threes", text, value);
     std::string digits;
     for (char character : grouped)
         if (character != ',') digits += character;
-    if (std::fabs(value) < 1e15) {
-        char expected[32];
-        std::snprintf(expected, sizeof expected, "%lld", std::llround(value));
-        if (digits != expected) {
-            std::fprintf(stderr, "grouped \"%s\", expected digits \"%s\"\n", grouped.c_str(), expected);
-            Fail("FormatGrouped's digits are not those of the rounded value", text, value);
-        }
+    if (digits != std::to_string(whole)) {
+        std::fprintf(stderr, "grouped \"%s\", expected digits of %llu\n", grouped.c_str(),
+                     static_cast<unsigned long long>(whole));
+        Fail("GroupedWholeNumber's digits are not those of the number", text, value);
     }
-    if (kalupa::ParseNumber(digits) != std::round(value))
-        Fail("FormatGrouped's digits do not read back as the rounded value", text, value);
-
-    std::string wide = kalupa::FormatGrouped(value, "\xE2\x80\xAF");
-    if (!WellGrouped(wide, "\xE2\x80\xAF")) Fail("FormatGrouped mishandles a separator of several bytes", text, value);
+    std::string wide = kalupa::GroupedWholeNumber(whole, "\xE2\x80\xAF");
+    if (!WellGrouped(wide, "\xE2\x80\xAF")) Fail("GroupedWholeNumber mishandles a separator of several bytes", text, value);
 }
 
 void CheckFloatText(std::string_view text, float value) {

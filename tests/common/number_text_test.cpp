@@ -131,62 +131,34 @@ TEST(DecimalText, SinglePrecisionPositions) {
 }
 
 struct GroupCase {
-    double value;
+    std::uint64_t value;
     const char* separator;
     const char* expected;
 };
 
 void PrintTo(const GroupCase& row, std::ostream* out) { *out << row.value << " grouped by " << ::testing::PrintToString(row.separator); }
 
-class FormatGroupedTest : public ::testing::TestWithParam<GroupCase> {};
-
-TEST_P(FormatGroupedTest, GroupsByThrees) {
-    const GroupCase& row = GetParam();
-    EXPECT_EQ(FormatGrouped(row.value, row.separator), row.expected) << "value: " << row.value;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, FormatGroupedTest,
-    ::testing::Values(GroupCase{0, ",", ""}, GroupCase{0.4, ",", ""}, GroupCase{1, ",", "1"},
-                      GroupCase{999, ",", "999"}, GroupCase{1000, ",", "1,000"}, GroupCase{1024, ",", "1,024"},
-                      GroupCase{1024, ".", "1.024"}, GroupCase{1234567, ",", "1,234,567"},
-                      GroupCase{1234567, ".", "1.234.567"}, GroupCase{4194303, ",", "4,194,303"},
-                      GroupCase{16777216, ",", "16,777,216"}, GroupCase{1234567890123.0, ",", "1,234,567,890,123"},
-                      GroupCase{-1234, ",", "-1,234"}, GroupCase{1234.6, ",", "1,235"},
-                      GroupCase{1234, "\xe2\x80\xaf", "1\xe2\x80\xaf" "234"},
-                      GroupCase{-1234567, "\xe2\x80\xaf", "-1\xe2\x80\xaf" "234\xe2\x80\xaf" "567"},
-                      GroupCase{-999, ",", "-999"}, GroupCase{123456, ",", "123,456"},
-                      GroupCase{-0.4, ",", ""}, GroupCase{1234, "", "1234"},
-                      GroupCase{1e20, ",", "100,000,000,000,000,000,000"},
-                      GroupCase{-1e20, ".", "-100.000.000.000.000.000.000"}));
-
-TEST(FormatGrouped, NotANumberGivesNothing) {
-    EXPECT_EQ(FormatGrouped(std::numeric_limits<double>::infinity(), ","), "");
-    EXPECT_EQ(FormatGrouped(std::numeric_limits<double>::quiet_NaN(), ","), "");
-}
-
-struct WholeGroupCase {
-    std::uint64_t value;
-    const char* separator;
-    const char* expected;
-};
-
-class GroupedWholeNumberTest : public ::testing::TestWithParam<WholeGroupCase> {};
+class GroupedWholeNumberTest : public ::testing::TestWithParam<GroupCase> {};
 
 TEST_P(GroupedWholeNumberTest, GroupsByThrees) {
-    const WholeGroupCase& row = GetParam();
+    const GroupCase& row = GetParam();
     EXPECT_EQ(GroupedWholeNumber(row.value, row.separator), row.expected) << "value: " << row.value;
 }
 
-// The largest counts, and separators longer than any locale's, which take
-// the general path.
+// Separators of one byte, of several (a narrow no-break space), none, and
+// longer than any locale's, which take the general path; the largest count.
 INSTANTIATE_TEST_SUITE_P(
     Table, GroupedWholeNumberTest,
-    ::testing::Values(WholeGroupCase{0, ",", ""}, WholeGroupCase{7, ",", "7"}, WholeGroupCase{1024, ",", "1,024"},
-                      WholeGroupCase{4194304, "\xe2\x80\xaf", "4\xe2\x80\xaf" "194\xe2\x80\xaf" "304"},
-                      WholeGroupCase{18446744073709551615ULL, ",", "18,446,744,073,709,551,615"},
-                      WholeGroupCase{18446744073709551615ULL, "<sep>", "18<sep>446<sep>744<sep>073<sep>709<sep>551<sep>615"},
-                      WholeGroupCase{123456, "", "123456"}));
+    ::testing::Values(GroupCase{0, ",", ""}, GroupCase{1, ",", "1"}, GroupCase{999, ",", "999"},
+                      GroupCase{1000, ",", "1,000"}, GroupCase{1024, ",", "1,024"}, GroupCase{1024, ".", "1.024"},
+                      GroupCase{123456, ",", "123,456"}, GroupCase{1234567, ",", "1,234,567"},
+                      GroupCase{1234567, ".", "1.234.567"}, GroupCase{4194303, ",", "4,194,303"},
+                      GroupCase{16777216, ",", "16,777,216"}, GroupCase{1234567890123, ",", "1,234,567,890,123"},
+                      GroupCase{1234, "\xe2\x80\xaf", "1\xe2\x80\xaf" "234"},
+                      GroupCase{1234567, "\xe2\x80\xaf", "1\xe2\x80\xaf" "234\xe2\x80\xaf" "567"},
+                      GroupCase{1234, "", "1234"},
+                      GroupCase{18446744073709551615ULL, ",", "18,446,744,073,709,551,615"},
+                      GroupCase{18446744073709551615ULL, "<sep>", "18<sep>446<sep>744<sep>073<sep>709<sep>551<sep>615"}));
 
 TEST(LocaleGroupSeparator, FallsBackToCommaInTheCLocale) {
     // The C locale names no group separator.
