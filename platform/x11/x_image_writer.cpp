@@ -1,11 +1,11 @@
 #include "platform/x11/x_image_writer.h"
 
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 
 namespace kalupa {
@@ -74,20 +74,28 @@ void XImageWriter::Write(const std::uint8_t* firstPixel, int stride, int left, i
     const std::size_t header = sizeof(xcb_put_image_request_t);
     if (limit < header + rowBytes) return;
     const int bandRows = static_cast<int>(std::min<std::size_t>((limit - header) / rowBytes, height));
+    // Each row goes out as a part of its request, straight from the picture:
+    // the connection copies it into its buffer, so nothing is gathered here.
+    // libxcb may use the two parts before the request's first for a long
+    // request's length; a row's bytes are a multiple of four, so no part pads.
+    parts_.resize(std::max<std::size_t>(parts_.size(), 3 + static_cast<std::size_t>(bandRows)));
     for (int bandTop = 0; bandTop < height; bandTop += bandRows) {
         const int rows = std::min(bandRows, height - bandTop);
-        const std::uint8_t* data = firstPixel + static_cast<std::ptrdiff_t>(bandTop) * stride;
-        if (static_cast<std::size_t>(stride) != rowBytes) {
-            rows_.resize(std::max(rows_.size(), rowBytes * rows));
-            for (int row = 0; row < rows; ++row) {
-                std::memcpy(rows_.data() + rowBytes * row, data + static_cast<std::ptrdiff_t>(row) * stride, rowBytes);
-            }
-            data = rows_.data();
-        }
-        xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, gc_, static_cast<std::uint16_t>(width),
-                      static_cast<std::uint16_t>(rows), static_cast<std::int16_t>(left),
-                      static_cast<std::int16_t>(top + bandTop), 0, depth_, static_cast<std::uint32_t>(rowBytes * rows),
-                      data);
+        xcb_put_image_request_t request{};
+        request.format = XCB_IMAGE_FORMAT_Z_PIXMAP;
+        request.drawable = window_;
+        request.gc = gc_;
+        request.width = static_cast<std::uint16_t>(width);
+        request.height = static_cast<std::uint16_t>(rows);
+        request.dst_x = static_cast<std::int16_t>(left);
+        request.dst_y = static_cast<std::int16_t>(top + bandTop);
+        request.depth = depth_;
+        iovec* parts = parts_.data() + 2;
+        parts[0] = {&request, sizeof request};
+        const std::uint8_t* row = firstPixel + static_cast<std::ptrdiff_t>(bandTop) * stride;
+        for (int i = 1; i <= rows; ++i, row += stride) parts[i] = {const_cast<std::uint8_t*>(row), rowBytes};
+        const xcb_protocol_request_t kind{static_cast<std::size_t>(rows) + 1, nullptr, XCB_PUT_IMAGE, 1};
+        xcb_send_request(connection_, 0, parts, &kind);
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/uio.h>
+
 #include <cstdint>
 #include <vector>
 
@@ -43,8 +45,8 @@ private:
     std::uint32_t window_ = 0;
     std::uint32_t gc_ = 0;
     std::uint8_t depth_ = 0;
-    // Rows gathered into one run, kept between writes so that a tick allocates nothing.
-    std::vector<std::uint8_t> rows_;
+    // The parts of a request, one a row, kept between writes so that a tick allocates nothing.
+    std::vector<iovec> parts_;
 };
 
 }  // namespace kalupa

@@ -74,7 +74,7 @@ TEST_F(WindowOnXvfb, BoxesArriveWhereTheyBelongAsTheyAre) {
     writer.SetWindow(window_);
     ASSERT_TRUE(writer.CanWrite());
 
-    // A picture wider than the box it gives, so that rows have to be gathered.
+    // A picture wider than the box it gives: each row goes out on its own.
     constexpr int kPictureWidth = 40;
     std::vector<std::uint32_t> picture(kPictureWidth * 20);
     for (int y = 0; y < 20; ++y)
