@@ -113,20 +113,27 @@ void FramePresenter::InvalidateAll() {
 
 void FramePresenter::InvalidateText(QtLabel& label) {
     // Ink of this text may reach into the boxes of the labels around it.
-    const QRect near = InkBox(label.Box());
-    for (const auto& other : labels_)
-        if (other.get() != &label && Meet(near, ToQRect(other->Box()))) other->ForgetPlate();
+    for (QtLabel* other : NeighbourhoodOf(label).near) other->ForgetPlate();
     if (std::find(changedTexts_.begin(), changedTexts_.end(), &label) == changedTexts_.end())
         changedTexts_.push_back(&label);
-    if (toolkit_.Lock().OnUserInterfaceThread()) widget_.update(near);
+    if (toolkit_.Lock().OnUserInterfaceThread()) widget_.update(InkBox(label.Box()));
 }
 
-bool FramePresenter::OnTop(const QtLabel& label) const {
-    const QRect near = InkBox(label.Box());
+const FramePresenter::Neighbourhood& FramePresenter::NeighbourhoodOf(const QtLabel& label) {
+    if (neighbourhoods_.size() != labels_.size()) {
+        neighbourhoods_.assign(labels_.size(), {});
+        for (std::size_t i = 0; i < labels_.size(); ++i) {
+            const QRect near = InkBox(labels_[i]->Box());
+            for (std::size_t j = 0; j < labels_.size(); ++j) {
+                if (j == i || !Meet(near, ToQRect(labels_[j]->Box()))) continue;
+                neighbourhoods_[i].near.push_back(labels_[j].get());
+                if (j > i) neighbourhoods_[i].onTop = false;
+            }
+        }
+    }
     auto self = std::find_if(labels_.begin(), labels_.end(), [&](const auto& other) { return other.get() == &label; });
-    for (auto later = self + 1; later < labels_.end(); ++later)
-        if (Meet(near, ToQRect((*later)->Box()))) return false;
-    return true;
+    static const Neighbourhood kAlone;
+    return self == labels_.end() ? kAlone : neighbourhoods_[static_cast<std::size_t>(self - labels_.begin())];
 }
 
 void FramePresenter::PaintWithout(const QtLabel& label, QImage& picture) {

@@ -59,8 +59,15 @@ private:
     void PaintContents(QPainter& painter, const QRegion& clip, const QtLabel* without = nullptr);
     // On the user-interface thread: brings the frame up to date.
     void RenderFrame();
-    // Whether no label drawn after this one comes near it.
-    bool OnTop(const QtLabel& label) const;
+    // The labels whose boxes this label's ink may reach into, and whether
+    // none drawn after it comes near it. The boxes never move, so this is
+    // worked out once for the labels there are, not at every tick.
+    struct Neighbourhood {
+        std::vector<QtLabel*> near;
+        bool onTop = true;
+    };
+    const Neighbourhood& NeighbourhoodOf(const QtLabel& label);
+    bool OnTop(const QtLabel& label) { return NeighbourhoodOf(label).onTop; }
     // Tells Qt whether it paints the widget (see PaintsDirectly).
     void ChoosePainting();
     // Queues a box of the frame, in logical or device pixels, to be written to the window.
@@ -78,6 +85,8 @@ private:
     WindowFrame frame_;
     // Labels whose text or colour changed since the frame was last drawn.
     std::vector<QtLabel*> changedTexts_;
+    // By the labels' order; made again when labels come or go.
+    std::vector<Neighbourhood> neighbourhoods_;
     // Where the X server is there: the ticks' boxes go straight to the window.
     std::unique_ptr<XImageWriter> writer_;
     QImage picture_;
