@@ -65,6 +65,13 @@ std::size_t GlyphText::ColumnHash::operator()(const ColumnKey& key) const {
     return hash;
 }
 
+std::size_t GlyphText::StampHash::operator()(const StampKey& key) const {
+    const auto& [index, penX, scale] = key;
+    std::size_t hash = std::hash<quint32>{}(index);
+    hash = hash * 1000003 ^ std::hash<qreal>{}(penX);
+    return hash * 1000003 ^ std::hash<qreal>{}(scale);
+}
+
 GlyphText::GlyphText(const QFont& font, GreyColumns greyColumns)
     : font_(font), greyColumns_(greyColumns), rawFont_(QRawFont::fromFont(font)), validFont_(rawFont_.isValid()) {}
 
@@ -209,11 +216,9 @@ bool GlyphText::Lay(const QImage& frame, const QRect& box, bool alignRight, std:
         if (!placed_[i].stamp || placed_[i].key != key) {
             const Stamp* stamp = StampFor(frame, box, glyphs[i].index, penX, scale, mayRender);
             if (!stamp) return false;
-            placed_[i] = {key, stamp};
+            placed_[i] = {key, stamp, stamp->first, stamp->last};
         }
         stamps[i] = placed_[i].stamp;
-        laidIndexes_[i] = glyphs[i].index;
-        laidPlaces_[i] = penX;
         penX += glyphs[i].advance;
     }
     laidCount_ = text.size();
@@ -228,11 +233,13 @@ bool GlyphText::Lay(const QImage& frame, const QRect& box, bool alignRight, std:
             const Stamp* now = i < laidCount_ ? stamps[i] : nullptr;
             const Stamp* before = i < keysCount_ ? keysStamps_[i] : nullptr;
             if (now == before) continue;
-            for (const Stamp* stamp : {now, before}) {
-                if (!stamp || stamp->first > stamp->last) continue;
-                dirtyFirst = std::min(dirtyFirst, std::max(stamp->first, left));
-                dirtyLast = std::max(dirtyLast, std::min(stamp->last, left + width - 1));
-            }
+            auto inks = [&](int first, int last) {
+                if (first > last) return;
+                dirtyFirst = std::min(dirtyFirst, std::max(first, left));
+                dirtyLast = std::max(dirtyLast, std::min(last, left + width - 1));
+            };
+            if (now) inks(placed_[i].first, placed_[i].last);
+            if (before) inks(before->first, before->last);
         }
     }
     keysComplete_ = false;
@@ -240,7 +247,7 @@ bool GlyphText::Lay(const QImage& frame, const QRect& box, bool alignRight, std:
     // too, the search for a column's glyphs ends at the first that starts
     // right of it.
     bool inOrder = true;
-    for (std::size_t i = 1; i < laidCount_; ++i) inOrder = inOrder && stamps[i - 1]->first <= stamps[i]->first;
+    for (std::size_t i = 1; i < laidCount_; ++i) inOrder = inOrder && placed_[i - 1].first <= placed_[i].first;
     bool missing = false;
     std::size_t glyph = 0;
     // Only these columns can show other glyphs than when last drawn.
@@ -250,16 +257,15 @@ bool GlyphText::Lay(const QImage& frame, const QRect& box, bool alignRight, std:
         ColumnKey key{left + x};
         int depth = 0;
         // Those wholly left of this column are done with.
-        while (glyph < laidCount_ && stamps[glyph]->last < left + x) ++glyph;
+        while (glyph < laidCount_ && placed_[glyph].last < left + x) ++glyph;
         for (std::size_t i = glyph; i < laidCount_; ++i) {
-            const Stamp& stamp = *stamps[i];
-            if (stamp.first > left + x) {
+            if (placed_[i].first > left + x) {
                 if (inOrder) break;
                 continue;
             }
-            if (stamp.last < left + x) continue;
+            if (placed_[i].last < left + x) continue;
             if (depth == kDeepest) return false;
-            key.glyphs[depth++] = &stamp;
+            key.glyphs[depth++] = stamps[i];
         }
         if (depth == 0) {
             laidKeys_[x] = key;
@@ -284,7 +290,7 @@ bool GlyphText::Lay(const QImage& frame, const QRect& box, bool alignRight, std:
     }
     keysComplete_ = true;
     keysColor_ = color;
-    keysStamps_ = stamps;
+    std::copy_n(stamps.begin(), laidCount_, keysStamps_.begin());
     keysCount_ = laidCount_;
     laidValid_ = true;
     return true;
@@ -312,9 +318,12 @@ void GlyphText::RenderColumns(const QImage& frame, const QRect& box, qreal scale
         painter.setPen(QColor::fromRgb(color));
         QGlyphRun run;
         run.setRawFont(rawFont_);
-        QList<quint32> indexes(laidIndexes_.begin(), laidIndexes_.begin() + static_cast<qsizetype>(laidCount_));
+        QList<quint32> indexes;
         QList<QPointF> places;
-        for (std::size_t i = 0; i < laidCount_; ++i) places.append(QPointF(laidPlaces_[i], 0));
+        for (std::size_t i = 0; i < laidCount_; ++i) {
+            indexes.append(std::get<0>(placed_[i].key));
+            places.append(QPointF(std::get<1>(placed_[i].key), 0));
+        }
         run.setGlyphIndexes(indexes);
         run.setPositions(places);
         painter.drawGlyphRun(QPointF(0, rawFont_.ascent()), run);

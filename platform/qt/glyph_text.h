@@ -5,7 +5,6 @@
 #include <QRect>
 #include <array>
 #include <cstdint>
-#include <map>
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
@@ -115,11 +114,19 @@ private:
     bool validFont_;
     // By character, from the space on; index 0 where there is none yet.
     std::array<Glyph, 96> glyphs_{};
-    std::map<StampKey, Stamp> stamps_;
-    // The stamp each character place used last time.
+    struct StampHash {
+        std::size_t operator()(const StampKey& key) const;
+    };
+    // (A tick that changes a digit looks its stamp up here: one bucket, not a walk down a tree.)
+    std::unordered_map<StampKey, Stamp, StampHash> stamps_;
+    // The stamp each character place used last time, with the columns it
+    // inks, so that laying a text reads no stamp but those of the columns
+    // that change.
     struct Placed {
         StampKey key;
         const Stamp* stamp = nullptr;
+        int first = 0;
+        int last = -1;
     };
     std::array<Placed, kLongest> placed_{};
     // The extents are for this box at this scale.
@@ -130,10 +137,9 @@ private:
     // Columns drawn by Qt, all of plateRect_'s height, one after another.
     std::unordered_map<ColumnKey, std::uint32_t, ColumnHash> columns_;
     std::vector<QRgb> columnPixels_;
-    // The laid text: its glyphs and their places (for RenderColumns), and
-    // each column of the plate with what it shows, as laid and as last drawn.
-    std::array<quint32, kLongest> laidIndexes_{};
-    std::array<qreal, kLongest> laidPlaces_{};
+    // The laid text: its length (its glyphs and their places are the keys
+    // of placed_), and each column of the plate with what it shows, as laid
+    // and as last drawn.
     std::size_t laidCount_ = 0;
     std::vector<ColumnKey> laidKeys_;
     // The glyphs and colour the keys were last laid for, all of them when

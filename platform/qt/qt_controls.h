@@ -20,6 +20,9 @@ inline QColor ToQColor(Color color) {
     return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
 }
 
+// The same colour as an opaque pixel, without a trip into Qt.
+inline QRgb ToQRgb(Color color) { return qRgb(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF); }
+
 inline QRect ToQRect(const PixelRect& box) { return QRect(box.left, box.top, box.width, box.height); }
 
 // The font of a control in logical pixels: points at 96 dots per inch, so

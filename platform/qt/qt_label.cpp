@@ -45,7 +45,7 @@ bool QtLabel::DrawQuickly(QImage& frame, bool mayPaint, QRect* drawn) {
         plateValid_ = true;
         quickShown_ = false;
     }
-    if (!glyphText_->Lay(frame, box, style_.alignment == Alignment::Right, caption_, ToQColor(foreColor_).rgb(),
+    if (!glyphText_->Lay(frame, box, style_.alignment == Alignment::Right, caption_, ToQRgb(foreColor_),
                         mayPaint))
         return false;
     // Where the box still shows the last quick drawing, only the columns
