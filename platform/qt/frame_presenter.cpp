@@ -37,7 +37,7 @@ FramePresenter::FramePresenter(QtToolkit& toolkit, QWidget& widget, Color backCo
 }
 
 void FramePresenter::FollowNativeWindow() {
-    deviceSize_ = QSize();
+    shownPixels_ = {};
     if (writer_) writer_->SetWindow(static_cast<std::uint32_t>(widget_.internalWinId()));
     ChoosePainting();
     widget_.update();
@@ -56,7 +56,7 @@ void FramePresenter::SetPicture(QImage picture) {
 void FramePresenter::Paint(const QRegion& region) {
     if (frame_.Prepare(widget_.size(), widget_.devicePixelRatioF())) InvalidateAll();
     RenderFrame();
-    deviceSize_ = frame_.Image().size();
+    shownPixels_ = FramePixels::Of(frame_.Image());
     if (PaintsDirectly()) {
         for (const QRect& box : region) WriteBox(box);
         writer_->Flush();
@@ -90,11 +90,10 @@ void FramePresenter::WriteBox(const QRect& box) {
 }
 
 void FramePresenter::WriteDevice(const QRect& box) {
-    const QImage& image = frame_.Image();
-    const QRect device = box.intersected(image.rect());
+    const QRect device = Common(box, shownPixels_.rect);
     if (device.isEmpty()) return;
-    writer_->Write(image.constScanLine(device.top()) + device.left() * 4, static_cast<int>(image.bytesPerLine()),
-                   device.left(), device.top(), device.width(), device.height());
+    writer_->Write(shownPixels_.bits + device.top() * shownPixels_.stride + device.left() * 4,
+                   static_cast<int>(shownPixels_.stride), device.left(), device.top(), device.width(), device.height());
 }
 
 void FramePresenter::Invalidate(const QRect& box) {
@@ -155,12 +154,13 @@ void FramePresenter::RenderFrame() {
         if (!OnTop(*label)) frame_.Invalidate(InkBox(label->Box()));
     QRegion drawn = frame_.RenderChanges();
     QImage& image = frame_.Image();
+    const FramePixels pixels = FramePixels::Of(image);
     bool slow = false;
     for (QtLabel* label : changedTexts_) {
         const QRect box = ToQRect(label->Box());
         // (QRegion::contains of a rectangle says whether they overlap.)
         if (image.isNull() || (QRegion(box) - drawn).isEmpty() || !OnTop(*label)) continue;
-        if (!label->DrawQuickly(image, true)) {
+        if (!label->DrawQuickly(pixels, true)) {
             frame_.Invalidate(InkBox(label->Box()));
             slow = true;
             continue;
@@ -191,15 +191,15 @@ void FramePresenter::PresentTick(bool visible) {
         if (writer_) writer_->Flush();
         return;
     }
-    QImage& image = frame_.Image();
-    const bool direct = visible && PaintsDirectly() && !image.isNull() && image.size() == deviceSize_;
+    // The frame as the window was last painted from it; none since the window changed.
+    const bool direct = visible && PaintsDirectly() && shownPixels_.bits;
     const bool painterWork = frame_.AnyInvalid();
     for (auto changed = changedTexts_.begin(); changed != changedTexts_.end();) {
         QtLabel& label = **changed;
         QRect drawn;
         if (direct && label.DrawsQuickly() && OnTop(label) &&
             !(painterWork && frame_.Invalid().intersects(InkBox(label.Box()))) &&
-            label.DrawQuickly(image, false, &drawn)) {
+            label.DrawQuickly(shownPixels_, false, &drawn)) {
             WriteDevice(drawn);
             changed = changedTexts_.erase(changed);
         } else {

@@ -2,7 +2,6 @@
 
 #include <QImage>
 #include <QRegion>
-#include <QSize>
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -80,8 +79,10 @@ private:
     const std::vector<std::unique_ptr<QtShape>>& shapes_;
     const std::vector<std::unique_ptr<QtLabel>>& labels_;
     bool childWidgets_ = false;
-    // The frame's size in device pixels when it matches the window.
-    QSize deviceSize_;
+    // The frame's pixels as the window was last painted from them; none
+    // while the window has not been painted since it changed. The clock
+    // thread draws into them and writes from them.
+    FramePixels shownPixels_;
     WindowFrame frame_;
     // Labels whose text or colour changed since the frame was last drawn.
     std::vector<QtLabel*> changedTexts_;

@@ -90,6 +90,8 @@ void GlyphText::SetPlate(const QImage& plate, const QRect& rect) {
         stampRatio_ = 0;
     }
     plate_ = plate;
+    plateBits_ = plate_.isNull() ? nullptr : plate_.constBits();
+    plateStride_ = plate_.bytesPerLine();
     plateRect_ = rect;
     const auto width = static_cast<std::size_t>(std::max(0, rect.width()));
     laidKeys_.resize(width);
@@ -126,15 +128,15 @@ bool GlyphText::GlyphFor(char character, Glyph& glyph, bool mayRender) {
     return true;
 }
 
-QImage& GlyphText::Scratch(const QImage& frame) {
-    if (scratch_.size() != frame.size() || scratch_.devicePixelRatio() != frame.devicePixelRatio()) {
-        scratch_ = QImage(frame.size(), QImage::Format_RGB32);
-        scratch_.setDevicePixelRatio(frame.devicePixelRatio());
+QImage& GlyphText::Scratch(const FramePixels& frame) {
+    if (scratch_.size() != frame.rect.size() || scratch_.devicePixelRatio() != frame.ratio) {
+        scratch_ = QImage(frame.rect.size(), QImage::Format_RGB32);
+        scratch_.setDevicePixelRatio(frame.ratio);
     }
     return scratch_;
 }
 
-const GlyphText::Stamp* GlyphText::StampFor(const QImage& frame, const QRect& box, quint32 index, qreal penX,
+const GlyphText::Stamp* GlyphText::StampFor(const FramePixels& frame, const QRect& box, quint32 index, qreal penX,
                                               qreal scale, bool mayRender) {
     auto found = stamps_.find({index, penX, scale});
     if (found != stamps_.end()) return &found->second;
@@ -174,12 +176,12 @@ const GlyphText::Stamp* GlyphText::StampFor(const QImage& frame, const QRect& bo
     return &stamps_.emplace(StampKey{index, penX, scale}, std::move(stamp)).first->second;
 }
 
-bool GlyphText::Lay(const QImage& frame, const QRect& box, bool alignRight, std::string_view text, QRgb color,
+bool GlyphText::Lay(const FramePixels& frame, const QRect& box, bool alignRight, std::string_view text, QRgb color,
                     bool mayRender) {
     laidValid_ = false;
-    const qreal ratio = frame.devicePixelRatio();
-    if (frame.format() != QImage::Format_RGB32 || text.size() > kLongest || !validFont_ || plate_.isNull() ||
-        Common(DeviceBox(box, ratio), frame.rect()) != plateRect_)
+    const qreal ratio = frame.ratio;
+    if (!frame.rgb32 || text.size() > kLongest || !validFont_ || !plateBits_ ||
+        Common(DeviceBox(box, ratio), frame.rect) != plateRect_)
         return false;
     std::array<Glyph, kLongest> glyphs;
     qreal naturalWidth = 0;
@@ -296,7 +298,7 @@ bool GlyphText::Lay(const QImage& frame, const QRect& box, bool alignRight, std:
     return true;
 }
 
-void GlyphText::RenderColumns(const QImage& frame, const QRect& box, qreal scale, QRgb color) {
+void GlyphText::RenderColumns(const FramePixels& frame, const QRect& box, qreal scale, QRgb color) {
     const auto height = static_cast<std::size_t>(plateRect_.height());
     if (columnPixels_.size() + laid_.size() * height > kMostColumnPixels) {
         // Drawn anew from here: every column of this text is to be drawn.
@@ -356,22 +358,22 @@ QRect GlyphText::Changed() const {
     return QRect(plateRect_.left() + first, plateRect_.top(), last - first + 1, plateRect_.height());
 }
 
-void GlyphText::DrawLaid(QImage& frame, const QRect& clip) {
+void GlyphText::DrawLaid(const FramePixels& frame, const QRect& clip) {
     if (!laidValid_) return;
-    const QRect part = Common(Common(clip, plateRect_), frame.rect());
+    const QRect part = Common(Common(clip, plateRect_), frame.rect);
     if (part.isEmpty()) {
         MarkShown();
         return;
     }
-    uchar* const pixels = frame.bits();
-    const qsizetype stride = frame.bytesPerLine();
+    uchar* const pixels = frame.bits;
+    const qsizetype stride = frame.stride;
     const int left = plateRect_.left();
     // The plate first, row by row; then the columns Qt drew, each a run of
     // pixels; then the grey glyphs in the order they are laid, each blended
     // into the columns that blend.
     for (int y = part.top(); y <= part.bottom(); ++y)
         std::memcpy(pixels + y * stride + part.left() * 4,
-                    plate_.constScanLine(y - plateRect_.top()) + (part.left() - left) * 4,
+                    plateBits_ + (y - plateRect_.top()) * plateStride_ + (part.left() - left) * 4,
                     static_cast<std::size_t>(part.width()) * 4);
     for (int x = part.left(); x <= part.right(); ++x) {
         const std::uint32_t column = laid_[static_cast<std::size_t>(x - left)];

@@ -12,6 +12,24 @@
 
 namespace kalupa {
 
+// A frame's pixels as a text is drawn into them: where they are and their
+// measures, taken from the picture once (the picture's own accessors are
+// calls into Qt, which a tick makes dozens of otherwise).
+struct FramePixels {
+    uchar* bits = nullptr;
+    qsizetype stride = 0;
+    QRect rect;
+    qreal ratio = 1;
+    bool rgb32 = false;
+    // Null where the picture is; valid while the picture keeps its pixels
+    // (it is neither made anew nor copied and then written).
+    static FramePixels Of(QImage& image) {
+        if (image.isNull()) return {};
+        return {image.bits(), image.bytesPerLine(), image.rect(), image.devicePixelRatio(),
+                image.format() == QImage::Format_RGB32};
+    }
+};
+
 // Draws a label's one-line text into a frame from glyphs that Qt rendered
 // once, each at its place, as Qt's painter draws it, at any scale. Each device
 // column of the text's box shows what lies under the text (its plate) and the
@@ -49,14 +67,14 @@ public:
     // Qt would first have to draw a glyph or a column (only the
     // user-interface thread uses Qt's painter and fonts). The text is UTF-8;
     // anything but the value texts' characters is left to the painter.
-    bool Lay(const QImage& frame, const QRect& box, bool alignRight, std::string_view text, QRgb color,
+    bool Lay(const FramePixels& frame, const QRect& box, bool alignRight, std::string_view text, QRgb color,
              bool mayRender);
     // The device pixels where the laid text differs from the one last drawn
     // with DrawLaid; the whole plate when nothing was drawn since it was set.
     // The caller knows whether the box still shows that last drawing.
     QRect Changed() const;
     // Draws the laid text's columns into the frame, within a clip.
-    void DrawLaid(QImage& frame, const QRect& clip);
+    void DrawLaid(const FramePixels& frame, const QRect& clip);
 
     // The longest text drawn this way.
     static constexpr std::size_t kLongest = 32;
@@ -98,12 +116,12 @@ private:
 
     bool GlyphFor(char character, Glyph& glyph, bool mayRender);
     // Null where the stamp is not known yet and may not be found.
-    const Stamp* StampFor(const QImage& frame, const QRect& box, quint32 index, qreal penX, qreal scale,
+    const Stamp* StampFor(const FramePixels& frame, const QRect& box, quint32 index, qreal penX, qreal scale,
                             bool mayRender);
     // A scratch picture the frame's size and ratio, with the plate in place.
-    QImage& Scratch(const QImage& frame);
+    QImage& Scratch(const FramePixels& frame);
     // Has Qt draw the laid glyphs over the plate and keeps the columns it drew.
-    void RenderColumns(const QImage& frame, const QRect& box, qreal scale, QRgb color);
+    void RenderColumns(const FramePixels& frame, const QRect& box, qreal scale, QRgb color);
     void ForgetColumns();
     // After a drawing: the columns laid are the ones shown.
     void MarkShown();
@@ -133,6 +151,8 @@ private:
     qreal stampRatio_ = 0;
     QRect stampBox_;
     QImage plate_;
+    const uchar* plateBits_ = nullptr;
+    qsizetype plateStride_ = 0;
     QRect plateRect_;
     // Columns drawn by Qt, all of plateRect_'s height, one after another.
     std::unordered_map<ColumnKey, std::uint32_t, ColumnHash> columns_;

@@ -28,10 +28,10 @@ void QtLabel::SetForeColor(Color color) {
     window_.Presenter().InvalidateText(*this);
 }
 
-bool QtLabel::DrawQuickly(QImage& frame, bool mayPaint, QRect* drawn) {
+bool QtLabel::DrawQuickly(const FramePixels& frame, bool mayPaint, QRect* drawn) {
     if (!quick_ || !style_.transparent) return false;
     const QRect box = ToQRect(style_.box);
-    const QRect device = Common(GlyphText::DeviceBox(box, frame.devicePixelRatio()), frame.rect());
+    const QRect device = Common(GlyphText::DeviceBox(box, frame.ratio), frame.rect);
     if (device.isEmpty()) return false;
     if (!glyphText_ || !plateValid_ || glyphText_->PlateRect() != device) {
         if (!mayPaint) return false;

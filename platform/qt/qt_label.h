@@ -34,7 +34,7 @@ public:
     // glyphs, past the painter (see GlyphText); false where it cannot, or,
     // unless mayPaint, where the painter would be needed first. drawn, where
     // given, is set to the device pixels of the frame that were drawn.
-    bool DrawQuickly(QImage& frame, bool mayPaint, QRect* drawn = nullptr);
+    bool DrawQuickly(const FramePixels& frame, bool mayPaint, QRect* drawn = nullptr);
     // What lies under the text has changed.
     void ForgetPlate() {
         plateValid_ = false;

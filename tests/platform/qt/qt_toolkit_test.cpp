@@ -247,7 +247,8 @@ TEST(QtFrames, AChangedTextRedrawsOnlyItsChangedGlyphsAndShowsThePaintersPixels)
         value.SetCaption(step.text);
         value.SetForeColor(step.color);
         QRect drawn;
-        ASSERT_TRUE(label.DrawQuickly(frame, mayPaint, &drawn)) << step.text << (mayPaint ? "" : " without Qt");
+        ASSERT_TRUE(label.DrawQuickly(FramePixels::Of(frame), mayPaint, &drawn))
+            << step.text << (mayPaint ? "" : " without Qt");
 
         QImage painted(frame.size(), QImage::Format_RGB32);
         painted.setDevicePixelRatio(ratio);
@@ -278,8 +279,9 @@ bool DrawOverFrame(GlyphText& glyphs, QImage& frame, const QRect& box, bool alig
         plate = under;
         glyphs.SetPlate(plate, device);
     }
-    if (!glyphs.Lay(frame, box, alignRight, text, color, mayRender)) return false;
-    glyphs.DrawLaid(frame, device);
+    const FramePixels pixels = FramePixels::Of(frame);
+    if (!glyphs.Lay(pixels, box, alignRight, text, color, mayRender)) return false;
+    glyphs.DrawLaid(pixels, device);
     return true;
 }
 
