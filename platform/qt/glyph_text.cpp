@@ -112,20 +112,19 @@ void GlyphText::ForgetColumns() {
     shownValid_ = false;
 }
 
-bool GlyphText::GlyphFor(char character, Glyph& glyph, bool mayRender) {
+const GlyphText::Glyph* GlyphText::GlyphFor(char character, bool mayRender) {
     const auto code = static_cast<unsigned char>(character);
-    if (code >= kValueCharacters.size() || !kValueCharacters[code]) return false;
+    if (code >= kValueCharacters.size() || !kValueCharacters[code]) return nullptr;
     Glyph& known = glyphs_[code - 32];
     if (known.index == 0) {
-        if (!mayRender) return false;
+        if (!mayRender) return nullptr;
         QList<quint32> indexes = rawFont_.glyphIndexesForString(QString(QChar::fromLatin1(character)));
-        if (indexes.size() != 1 || indexes[0] == 0) return false;
+        if (indexes.size() != 1 || indexes[0] == 0) return nullptr;
         QList<QPointF> advances = rawFont_.advancesForGlyphIndexes(indexes);
-        if (advances.size() != 1) return false;
+        if (advances.size() != 1) return nullptr;
         known = {indexes[0], advances[0].x()};
     }
-    glyph = known;
-    return true;
+    return &known;
 }
 
 QImage& GlyphText::Scratch(const FramePixels& frame) {
@@ -183,11 +182,13 @@ bool GlyphText::Lay(const FramePixels& frame, const QRect& box, bool alignRight,
     if (!frame.rgb32 || text.size() > kLongest || !validFont_ || !plateBits_ ||
         Common(DeviceBox(box, ratio), frame.rect) != plateRect_)
         return false;
-    std::array<Glyph, kLongest> glyphs;
+    // (Pointers into the known glyphs: a tick writes no more than its text's.)
+    std::array<const Glyph*, kLongest> glyphs;
     qreal naturalWidth = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (!GlyphFor(text[i], glyphs[i], mayRender)) return false;
-        naturalWidth += glyphs[i].advance;
+        glyphs[i] = GlyphFor(text[i], mayRender);
+        if (!glyphs[i]) return false;
+        naturalWidth += glyphs[i]->advance;
     }
     if (ratio != stampRatio_ || box != stampBox_) {
         if (!mayRender) return false;
@@ -214,14 +215,14 @@ bool GlyphText::Lay(const FramePixels& frame, const QRect& box, bool alignRight,
     for (std::size_t i = 0; i < text.size(); ++i) {
         // A text that changes in its last digits finds the others' stamps
         // where they were last time, without a search.
-        const StampKey key{glyphs[i].index, penX, scale};
+        const StampKey key{glyphs[i]->index, penX, scale};
         if (!placed_[i].stamp || placed_[i].key != key) {
-            const Stamp* stamp = StampFor(frame, box, glyphs[i].index, penX, scale, mayRender);
+            const Stamp* stamp = StampFor(frame, box, glyphs[i]->index, penX, scale, mayRender);
             if (!stamp) return false;
             placed_[i] = {key, stamp, stamp->first, stamp->last};
         }
         stamps[i] = placed_[i].stamp;
-        penX += glyphs[i].advance;
+        penX += glyphs[i]->advance;
     }
     laidCount_ = text.size();
     // Only the columns of glyphs that came, went or moved since the last

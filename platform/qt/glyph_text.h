@@ -114,7 +114,9 @@ private:
     static constexpr std::uint32_t kPlateColumn = 0xFFFFFFFF;
     static constexpr std::uint32_t kBlendColumn = 0xFFFFFFFD;
 
-    bool GlyphFor(char character, Glyph& glyph, bool mayRender);
+    // The known glyph of a value text's character; null where there is none,
+    // or, unless mayRender, where it is not known yet.
+    const Glyph* GlyphFor(char character, bool mayRender);
     // Null where the stamp is not known yet and may not be found.
     const Stamp* StampFor(const FramePixels& frame, const QRect& box, quint32 index, qreal penX, qreal scale,
                             bool mayRender);
