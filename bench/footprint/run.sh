@@ -21,6 +21,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../../scripts/lib/common.sh"
 source "$here/../lib/moving_meminfo.sh"
+source "$here/../lib/gauge.sh"
 
 gauge="${1:-$KALUPA_RELEASE_DIR/bin/kalupa}"
 seconds="${2:-240}"
@@ -29,11 +30,7 @@ if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -eq 0 ] || ! [[ "$state" =~ ^(
   echo "usage: $0 [gauge binary] [seconds] [busy|quiet]" >&2
   exit 2
 fi
-if [ ! -x "$gauge" ]; then
-  echo "No gauge at $gauge: build it first (scripts/run) or name it." >&2
-  exit 2
-fi
-gauge="$(cd "$(dirname "$gauge")" && pwd)/$(basename "$gauge")"
+gauge="$(kalupa_bench_gauge "$gauge")" || exit 2
 
 if [ -z "${KALUPA_BENCH_INNER:-}" ]; then
   kalupa_install_packages binutils gcc libxcb1-dev libxcb-res0-dev util-linux valgrind \
@@ -85,31 +82,27 @@ codeRangeOf() {
   printf '%x %x\n' $((base + start)) $((base + start + size))
 }
 
-cp "$gauge" "$work/kalupa"
-find "$(dirname "$gauge")" -maxdepth 1 -type f \( -iname '*.bmp' -o -iname '*.jpg' -o -iname '*.gif' \
-  -o -iname '*.dat' \) -exec cp {} "$work/" \;
-gaugeMarker="$(markerOf "$work/kalupa" 'kalupa::ClockTimer::Run()')"
+mkdir "$work/program"
+kalupa_copy_gauge "$gauge" "$work/program"
+program="$work/program/$(basename "$gauge")"
+gaugeMarker="$(markerOf "$program" 'kalupa::ClockTimer::Run()')"
 callsMarker="$(markerOf "$work/tick_calls" main)"
-read -r gaugeFrom gaugeTo < <(codeRangeOf "$work/kalupa")
+read -r gaugeFrom gaugeTo < <(codeRangeOf "$program")
 read -r callsFrom callsTo < <(codeRangeOf "$work/tick_calls")
 
 [ "$state" = busy ] && kalupa_start_moving_meminfo "$work"
 kalupa_start_xvfb 1024x768x24
 mkdir -p "$work/home" "$work/runtime"
 chmod 700 "$work/runtime"
-# Each runs with nothing of the real session: the benchmark's display, a
-# throw-away home, no bus. Its trace goes to lines_touched, its output nowhere.
+# Each runs with nothing of the real session (kalupa_run_clean); its trace
+# goes to lines_touched, its output nowhere.
 traced() {
   local marker="$1" from="$2" to="$3" figures="$4"
   shift 4
-  env -i -C "$work" PATH=/usr/bin:/bin DISPLAY="$KALUPA_XVFB_DISPLAY" HOME="$work/home" \
-    XDG_RUNTIME_DIR="$work/runtime" LANG=C.UTF-8 QT_QPA_PLATFORM=xcb \
-    DBUS_SESSION_BUS_ADDRESS="unix:path=$work/runtime/no-session-bus" \
-    DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/runtime/no-system-bus" \
-    valgrind --tool=lackey --trace-mem=yes --log-fd=3 "$@" 3>&1 >/dev/null 2>&1 |
-    "$work/lines_touched" "$marker" "$from" "$to" >"$figures" || true
+  (kalupa_run_clean "$work" "$(dirname "$1")" valgrind --tool=lackey --trace-mem=yes --log-fd=3 "$@") 3>&1 \
+    >/dev/null 2>&1 | "$work/lines_touched" "$marker" "$from" "$to" >"$figures" || true
 }
-traced "$gaugeMarker" "$gaugeFrom" "$gaugeTo" "$work/gauge.figures" "$work/kalupa" &
+traced "$gaugeMarker" "$gaugeFrom" "$gaugeTo" "$work/gauge.figures" "$program" &
 pids+=($!)
 traced "$callsMarker" "$callsFrom" "$callsTo" "$work/calls.figures" "$work/tick_calls" &
 pids+=($!)

@@ -35,6 +35,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../../scripts/lib/common.sh"
 source "$here/../lib/moving_meminfo.sh"
+source "$here/../lib/gauge.sh"
 
 gauge="${1:-$KALUPA_RELEASE_DIR/bin/kalupa}"
 seconds="${2:-15}"
@@ -46,11 +47,7 @@ if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -eq 0 ] || ! [[ "$windows" =~ 
   echo "usage: $0 [gauge binary] [seconds per window] [windows] [states]" >&2
   exit 2
 fi
-if [ ! -x "$gauge" ]; then
-  echo "No gauge at $gauge: build it first (scripts/run) or name it." >&2
-  exit 2
-fi
-gauge="$(cd "$(dirname "$gauge")" && pwd)/$(basename "$gauge")"
+gauge="$(kalupa_bench_gauge "$gauge")" || exit 2
 
 # The busy state runs this script again inside its namespace; the outer run
 # has installed and built what it needs.
@@ -108,9 +105,7 @@ measureState() {
   chmod 700 "$work/runtime"
   # The gauge runs from a throw-away copy of its folder, the binary and its
   # skins, since it keeps its settings beside itself.
-  cp "$gauge" "$program/"
-  find "$(dirname "$gauge")" -maxdepth 1 -type f \( -iname '*.bmp' -o -iname '*.jpg' -o -iname '*.gif' \
-    -o -iname '*.dat' \) -exec cp {} "$program/" \;
+  kalupa_copy_gauge "$gauge" "$program"
 
   kalupa_start_xvfb 1024x768x24
   # Qt reads the smoothing from the server's resources, as a desktop's
@@ -122,17 +117,8 @@ measureState() {
   if [ "$state" = subpixel ]; then desktop=(XDG_CURRENT_DESKTOP=GNOME); fi
   if [ "$state" = scaled ]; then desktop=(QT_SCALE_FACTOR=1.5); fi
 
-  # Every process gets the same clean environment: the benchmark's display, a
-  # throw-away home, and no way to reach the real session's buses.
-  runClean() {
-    local folder="$1"
-    shift
-    exec env -i -C "$folder" PATH=/usr/bin:/bin DISPLAY="$KALUPA_XVFB_DISPLAY" HOME="$work/home" \
-      XDG_RUNTIME_DIR="$work/runtime" LANG=C.UTF-8 QT_QPA_PLATFORM=xcb \
-      DBUS_SESSION_BUS_ADDRESS="unix:path=$work/runtime/no-session-bus" \
-      DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/runtime/no-system-bus" \
-      "$@"
-  }
+  # Every process gets the same clean environment (kalupa_run_clean).
+  runClean() { kalupa_run_clean "$work" "$@"; }
 
   # Each runs in a subshell that execs it, so the process id is its own.
   local names=(gauge bare conky calls files)

@@ -18,6 +18,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../../scripts/lib/common.sh"
 source "$here/../lib/moving_meminfo.sh"
+source "$here/../lib/gauge.sh"
 
 gauge="${1:-$KALUPA_RELEASE_DIR/bin/kalupa}"
 seconds="${2:-600}"
@@ -27,11 +28,7 @@ if ! [[ "$seconds" =~ ^[0-9]+$ ]] || ! [[ "$leakSeconds" =~ ^[0-9]+$ ]] || ! [[ 
   echo "usage: $0 [gauge binary] [seconds] [leak-check seconds] [busy|quiet]" >&2
   exit 2
 fi
-if [ ! -x "$gauge" ]; then
-  echo "No gauge at $gauge: build it first (scripts/run) or name it." >&2
-  exit 2
-fi
-gauge="$(cd "$(dirname "$gauge")" && pwd)/$(basename "$gauge")"
+gauge="$(kalupa_bench_gauge "$gauge")" || exit 2
 kalupa_install_packages gcc util-linux valgrind "${KALUPA_DISPLAY_PACKAGES[@]}" "${KALUPA_FONT_PACKAGES[@]}"
 
 # The busy state runs this script again inside its namespace.
