@@ -102,13 +102,15 @@ traced() {
   (kalupa_run_clean "$work" "$(dirname "$1")" valgrind --tool=lackey --trace-mem=yes --log-fd=3 "$@") 3>&1 \
     >/dev/null 2>&1 | "$work/lines_touched" "$marker" "$from" "$to" >"$figures" || true
 }
-traced "$gaugeMarker" "$gaugeFrom" "$gaugeTo" "$work/gauge.figures" "$program" &
+# (A background job ignores SIGINT, so valgrind is stopped with SIGTERM; the
+# shell's word of it goes nowhere.)
+traced "$gaugeMarker" "$gaugeFrom" "$gaugeTo" "$work/gauge.figures" "$program" 2>/dev/null &
 pids+=($!)
-traced "$callsMarker" "$callsFrom" "$callsTo" "$work/calls.figures" "$work/tick_calls" &
+traced "$callsMarker" "$callsFrom" "$callsTo" "$work/calls.figures" "$work/tick_calls" 2>/dev/null &
 pids+=($!)
 sleep "$seconds"
 # Stopping valgrind ends each trace, and lines_touched prints.
-pkill -INT -f "valgrind.*--tool=lackey.*$work" 2>/dev/null || true
+pkill -f "valgrind.*--tool=lackey.*$work" 2>/dev/null || true
 for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
 pids=()
 
