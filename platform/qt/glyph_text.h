@@ -21,8 +21,8 @@ struct FramePixels {
     QRect rect;
     qreal ratio = 1;
     bool rgb32 = false;
-    // Null where the picture is; valid while the picture keeps its pixels
-    // (it is neither made anew nor copied and then written).
+    // Empty for a null picture; valid while the picture keeps its pixels
+    // (while it is neither made anew nor shared and then written to).
     static FramePixels Of(QImage& image) {
         if (image.isNull()) return {};
         return {image.bits(), image.bytesPerLine(), image.rect(), image.devicePixelRatio(),
