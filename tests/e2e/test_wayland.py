@@ -70,7 +70,10 @@ class CompositorTest:
         return program, self.session.find_window(timeout=20)
 
     def wait_for_state(self, window, state):
-        harness.wait_until(lambda: harness.map_state(self.compositor.display, window) == state, timeout=5,
+        # The wait ends as soon as the state is there; its bound leaves room for
+        # a machine so loaded that the compositor's report and the next tick
+        # each wait for a processor (seen to take over 5 s beside 15 busy loops).
+        harness.wait_until(lambda: harness.map_state(self.compositor.display, window) == state, timeout=15,
                            what="the gauge's map state %s" % state)
 
     def assert_state_stays(self, window, state):
