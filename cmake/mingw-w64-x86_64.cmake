@@ -19,8 +19,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # library are linked in, so no DLL has to travel with it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-# The cross-built tests run under Wine.
+# The cross-built tests run under Wine (through a script that starts a
+# program again where Wine never got it going).
 find_program(KALUPA_WINE wine)
 if(KALUPA_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${KALUPA_WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/run_under_wine.sh ${KALUPA_WINE})
 endif()
