@@ -211,7 +211,6 @@ bool GlyphText::Lay(const FramePixels& frame, const QRect& box, bool alignRight,
     // Each column of the plate gets the glyphs that reach into it, in order.
     const int left = plateRect_.left();
     const int width = plateRect_.width();
-    std::array<const Stamp*, kLongest> stamps;
     for (std::size_t i = 0; i < text.size(); ++i) {
         // A text that changes in its last digits finds the others' stamps
         // where they were last time, without a search.
@@ -221,7 +220,6 @@ bool GlyphText::Lay(const FramePixels& frame, const QRect& box, bool alignRight,
             if (!stamp) return false;
             placed_[i] = {key, stamp, stamp->first, stamp->last};
         }
-        stamps[i] = placed_[i].stamp;
         penX += glyphs[i]->advance;
     }
     laidCount_ = text.size();
@@ -233,7 +231,7 @@ bool GlyphText::Lay(const FramePixels& frame, const QRect& box, bool alignRight,
         dirtyFirst = left + width;
         dirtyLast = left - 1;
         for (std::size_t i = 0; i < std::max(laidCount_, keysCount_); ++i) {
-            const Stamp* now = i < laidCount_ ? stamps[i] : nullptr;
+            const Stamp* now = i < laidCount_ ? placed_[i].stamp : nullptr;
             const Stamp* before = i < keysCount_ ? keysStamps_[i] : nullptr;
             if (now == before) continue;
             auto inks = [&](int first, int last) {
@@ -268,7 +266,7 @@ bool GlyphText::Lay(const FramePixels& frame, const QRect& box, bool alignRight,
             }
             if (placed_[i].last < left + x) continue;
             if (depth == kDeepest) return false;
-            key.glyphs[depth++] = stamps[i];
+            key.glyphs[depth++] = placed_[i].stamp;
         }
         if (depth == 0) {
             laidKeys_[x] = key;
@@ -293,7 +291,7 @@ bool GlyphText::Lay(const FramePixels& frame, const QRect& box, bool alignRight,
     }
     keysComplete_ = true;
     keysColor_ = color;
-    std::copy_n(stamps.begin(), laidCount_, keysStamps_.begin());
+    for (std::size_t i = 0; i < laidCount_; ++i) keysStamps_[i] = placed_[i].stamp;
     keysCount_ = laidCount_;
     laidValid_ = true;
     return true;
