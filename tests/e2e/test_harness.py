@@ -175,18 +175,39 @@ class ServerLeftovers(unittest.TestCase):
         self.assertFalse(os.path.exists(path))
 
     def test_the_socket_of_a_server_that_took_the_number_stays(self):
-        first = harness.Xvfb()
-        number = first.display[1:]
-        os.killpg(first.process.pid, signal.SIGKILL)
-        first.process.wait(timeout=5)
-        # Another server listening on that socket by now.
-        path = "/tmp/.X11-unix/X" + number
-        os.remove(path)
+        # A server that has ended, whose number another server listens on by
+        # now. The number is one this test holds (its lock names a live
+        # process, so no server starting meanwhile takes it), not a real
+        # server's: one killed outright would leave its number to any server
+        # of a test running beside this one.
+        number = 4000
+        while True:
+            lock = "/tmp/.X%d-lock" % number
+            path = "/tmp/.X11-unix/X%d" % number
+            try:
+                held = os.open(lock, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o444)
+            except FileExistsError:
+                number += 1
+                continue
+            if os.path.exists(path):
+                os.close(held)
+                os.remove(lock)
+                number += 1
+                continue
+            break
+        os.write(held, b"%10d\n" % os.getpid())
+        os.close(held)
+        self.addCleanup(os.remove, lock)
+        os.makedirs("/tmp/.X11-unix", exist_ok=True)
         listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         self.addCleanup(os.remove, path)
         self.addCleanup(listener.close)
         listener.bind(path)
         listener.listen(1)
+        ended = subprocess.Popen(["true"], start_new_session=True)
+        ended.wait()
+        first = harness.Xvfb.__new__(harness.Xvfb)
+        first.display, first.process = ":%d" % number, ended
         first.stop()
         self.assertTrue(os.path.exists(path))
 
