@@ -1,6 +1,7 @@
 #include "common/color_value.h"
 
 #include "common/number_text.h"
+#include "platform/hot.h"
 
 namespace kalupa {
 
@@ -9,7 +10,7 @@ Color ColorFromText(std::string_view text) {
     return value >= 0 && value <= 0xFFFFFF ? value : 0;
 }
 
-Color RememberedColor::FromText(std::string_view text) {
+KALUPA_HOT Color RememberedColor::FromText(std::string_view text) {
     if (text != text_) {
         text_.assign(text);
         color_ = ColorFromText(text);

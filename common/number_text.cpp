@@ -7,6 +7,8 @@
 #include <limits>
 #include <optional>
 
+#include "platform/hot.h"
+
 namespace kalupa {
 namespace {
 
@@ -179,7 +181,7 @@ std::string GroupedDigits(std::string_view digits, std::string_view separator) {
 
 }  // namespace
 
-double ParseNumber(std::string_view text) {
+KALUPA_HOT double ParseNumber(std::string_view text) {
     if (std::optional<double> whole = ParseWholeDecimal(text)) return *whole;
     Scanner scanner(text);
     if (scanner.Peek() == '&') {
@@ -213,9 +215,9 @@ std::int32_t RoundToInt32(double value) {
     return static_cast<std::int32_t>((value + kWholeNumbersOnly) - kWholeNumbersOnly);
 }
 
-std::int32_t ParseInt32(std::string_view text) { return RoundToInt32(ParseNumber(text)); }
+KALUPA_HOT std::int32_t ParseInt32(std::string_view text) { return RoundToInt32(ParseNumber(text)); }
 
-std::string DecimalText(std::int64_t value) {
+KALUPA_HOT std::string DecimalText(std::int64_t value) {
     char buffer[20];
     char* const end = buffer + sizeof buffer;
     std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
@@ -243,7 +245,7 @@ std::string DecimalTextLocale(float value) {
     return DecimalText(value, point && *point ? point : ".");
 }
 
-std::string GroupedWholeNumber(std::uint64_t value, std::string_view separator) {
+KALUPA_HOT std::string GroupedWholeNumber(std::uint64_t value, std::string_view separator) {
     if (value == 0) return "";
     // Written 100 times a second: a separator of a few bytes, as locales
     // have, goes with the digits straight into a buffer.

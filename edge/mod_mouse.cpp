@@ -1,6 +1,7 @@
 #include "edge/mod_mouse.h"
 
 #include "edge/screen_edges.h"
+#include "platform/hot.h"
 
 namespace kalupa {
 namespace {
@@ -50,7 +51,7 @@ bool ModMouse::PressHeld() {
     return false;
 }
 
-void ModMouse::EdgeCheck() {
+KALUPA_HOT void ModMouse::EdgeCheck() {
     display_.GetCursorPos(CursorPos);
     if (PressHeld() || holds_ > 0) {
         EdgeArmed = false;

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/hot.h"
+
 namespace kalupa {
 namespace {
 
 // 64 bits, so that the pixels beside the farthest ones still have a place.
-bool OnSomeMonitor(const std::vector<Rect>& monitors, std::int64_t x, std::int64_t y) {
+KALUPA_HOT bool OnSomeMonitor(const std::vector<Rect>& monitors, std::int64_t x, std::int64_t y) {
     return std::any_of(monitors.begin(), monitors.end(), [x, y](const Rect& monitor) {
         return x >= monitor.left && x < monitor.right && y >= monitor.top && y < monitor.bottom;
     });
@@ -15,7 +17,7 @@ bool OnSomeMonitor(const std::vector<Rect>& monitors, std::int64_t x, std::int64
 
 }  // namespace
 
-bool AtScreenEdge(const std::vector<Rect>& monitors, Point pointer) {
+KALUPA_HOT bool AtScreenEdge(const std::vector<Rect>& monitors, Point pointer) {
     const std::int64_t x = pointer.x;
     const std::int64_t y = pointer.y;
     return !OnSomeMonitor(monitors, x - 1, y) || !OnSomeMonitor(monitors, x + 1, y) ||

@@ -3,6 +3,7 @@
 #include "common/color_value.h"
 #include "common/number_text.h"
 #include "gauge/form1.h"
+#include "platform/hot.h"
 
 namespace kalupa {
 namespace {
@@ -16,14 +17,14 @@ constexpr BandBounds kGdiBands{20, 40, 80};
 constexpr BandBounds kMemoryBands{5, 15, 70};
 
 // The band a value lies in, or -1 outside 0 to 100.
-int BandOf(std::int32_t value, const BandBounds& bounds) {
+KALUPA_HOT int BandOf(std::int32_t value, const BandBounds& bounds) {
     if (value < 0 || value > 100) return -1;
     int band = 0;
     while (band < 3 && value > bounds[band]) ++band;
     return band;
 }
 
-void SetPercentText(Label& label, std::int32_t value) {
+KALUPA_HOT void SetPercentText(Label& label, std::int32_t value) {
     // Two to four digits and "%" stay within the short-string buffer, so the
     // tick allocates nothing here.
     std::string text = DecimalText(value);
@@ -33,7 +34,7 @@ void SetPercentText(Label& label, std::int32_t value) {
 
 }  // namespace
 
-void Form1::Tick() {
+KALUPA_HOT void Form1::Tick() {
     SysFree = ParseInt32(modRes_.GetSysResource());
     GdiFree = ParseInt32(modRes_.GetGdiResource());
     UserFree = ParseInt32(modRes_.GetUserResource());
@@ -54,7 +55,7 @@ void Form1::Tick() {
     modMouse_.EdgeCheck();
 }
 
-void Form1::BandColor() {
+KALUPA_HOT void Form1::BandColor() {
     // The working colour starts at each tick as the empty text's, black; a value
     // in no band keeps the colour the selection before it chose. A band's colour
     // text is read again only when it changed since it was last read.

@@ -1,25 +1,26 @@
 #include "sampling/mod_res.h"
 
 #include "common/number_text.h"
+#include "platform/hot.h"
 
 namespace kalupa {
 
 Mod_Res::Mod_Res(ResourceServices& services) : services_(services), groupSeparator_(LocaleGroupSeparator()) {}
 
-std::string Mod_Res::GetSysResource() { return DecimalText(services_.MyGetFreeSystemResources32(kResourceSystem)); }
+KALUPA_HOT std::string Mod_Res::GetSysResource() { return DecimalText(services_.MyGetFreeSystemResources32(kResourceSystem)); }
 
-std::string Mod_Res::GetGdiResource() { return DecimalText(services_.MyGetFreeSystemResources32(kResourceGdi)); }
+KALUPA_HOT std::string Mod_Res::GetGdiResource() { return DecimalText(services_.MyGetFreeSystemResources32(kResourceGdi)); }
 
-std::string Mod_Res::GetUserResource() { return DecimalText(services_.MyGetFreeSystemResources32(kResourceUser)); }
+KALUPA_HOT std::string Mod_Res::GetUserResource() { return DecimalText(services_.MyGetFreeSystemResources32(kResourceUser)); }
 
-std::string Mod_Res::GetMemFreePercent() {
+KALUPA_HOT std::string Mod_Res::GetMemFreePercent() {
     MemoryStatus status{};
     if (services_.GlobalMemoryStatus(status) == 0) return "100";
     // The load is 0 to 100; the wider arithmetic keeps an out-of-range load from overflowing.
     return DecimalText(100 - static_cast<std::int64_t>(status.dwMemoryLoad));
 }
 
-std::string Mod_Res::GetMemFreeText() {
+KALUPA_HOT std::string Mod_Res::GetMemFreeText() {
     MemoryStatus status{};
     if (services_.GlobalMemoryStatus(status) == 0) return "100%";
     if (status.dwAvailPhys == 0) return "FULL";

@@ -10,6 +10,7 @@
 #include "platform/compositor/kwin_script.h"
 #include "platform/compositor/pointer_reports.h"
 #include "platform/compositor/shell_extension.h"
+#include "platform/hot.h"
 
 namespace kalupa {
 
@@ -96,6 +97,6 @@ void CompositorPointer::Stop() {
     QDBusConnection::disconnectFromBus(connectionName_);
 }
 
-bool CompositorPointer::Read(Point& position) { return reports_ && reports_->Read(position); }
+KALUPA_HOT bool CompositorPointer::Read(Point& position) { return reports_ && reports_->Read(position); }
 
 }  // namespace kalupa

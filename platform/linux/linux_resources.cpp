@@ -1,5 +1,6 @@
 #include "platform/linux/linux_resources.h"
 
+#include "platform/hot.h"
 #include "platform/linux/meminfo.h"
 #include "platform/linux/task_limit.h"
 #include "platform/resource_kinds.h"
@@ -14,7 +15,7 @@ LinuxResources::LinuxResources(xcb_connection_t* connection)
 
 LinuxResources::~LinuxResources() = default;
 
-std::int32_t LinuxResources::MyGetFreeSystemResources32(std::int32_t kind) {
+KALUPA_HOT std::int32_t LinuxResources::MyGetFreeSystemResources32(std::int32_t kind) {
     return FreePercentOfKind(
         kind,
         [this](std::int32_t asked) {
@@ -24,7 +25,7 @@ std::int32_t LinuxResources::MyGetFreeSystemResources32(std::int32_t kind) {
         [this](std::int32_t) { return tasks_->FreePercent(); });
 }
 
-std::int32_t LinuxResources::GlobalMemoryStatus(MemoryStatus& status) {
+KALUPA_HOT std::int32_t LinuxResources::GlobalMemoryStatus(MemoryStatus& status) {
     const std::optional<MemoryStatus> read = meminfo_->Read();
     if (!read) return 0;
     status = *read;

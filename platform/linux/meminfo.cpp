@@ -5,6 +5,8 @@
 #include <limits>
 #include <optional>
 
+#include "platform/hot.h"
+
 namespace kalupa {
 namespace {
 
@@ -18,7 +20,7 @@ enum class Blanks { SpacesAndTabs, AndCarriageReturns };
 // Where text's first character that is not a blank lies; the text's size
 // when there is none. (Compared one by one: the file is read every tick, and
 // find_first_not_of searches its set anew for every character.)
-std::size_t SkipBlanks(std::string_view text, Blanks blanks) {
+KALUPA_HOT std::size_t SkipBlanks(std::string_view text, Blanks blanks) {
     const bool carriageReturns = blanks == Blanks::AndCarriageReturns;
     std::size_t at = 0;
     while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || (carriageReturns && text[at] == '\r'))) ++at;
@@ -27,7 +29,7 @@ std::size_t SkipBlanks(std::string_view text, Blanks blanks) {
 
 // The number of a "Key:   value kB" line's value part, or nullopt when the
 // value is not a plain count of kB.
-std::optional<std::uint64_t> ParseKilobytes(std::string_view value) {
+KALUPA_HOT std::optional<std::uint64_t> ParseKilobytes(std::string_view value) {
     const auto start = SkipBlanks(value, Blanks::SpacesAndTabs);
     if (start == value.size()) return std::nullopt;
     value.remove_prefix(start);
@@ -49,7 +51,7 @@ struct MeminfoFields {
     std::optional<std::uint64_t> cached;
 };
 
-std::optional<std::uint64_t>* FieldFor(MeminfoFields& fields, std::string_view key) {
+KALUPA_HOT std::optional<std::uint64_t>* FieldFor(MeminfoFields& fields, std::string_view key) {
     if (key == "MemTotal") return &fields.total;
     if (key == "MemAvailable") return &fields.available;
     if (key == "MemFree") return &fields.free;
@@ -58,7 +60,7 @@ std::optional<std::uint64_t>* FieldFor(MeminfoFields& fields, std::string_view k
     return nullptr;
 }
 
-MeminfoFields ParseFields(std::string_view text) {
+KALUPA_HOT MeminfoFields ParseFields(std::string_view text) {
     MeminfoFields fields;
     while (!text.empty()) {
         const auto lineEnd = text.find('\n');
@@ -88,7 +90,7 @@ std::optional<std::uint64_t> AvailableKilobytes(const MeminfoFields& fields) {
 
 }  // namespace
 
-std::optional<MemoryStatus> ParseMeminfo(std::string_view text) {
+KALUPA_HOT std::optional<MemoryStatus> ParseMeminfo(std::string_view text) {
     const MeminfoFields fields = ParseFields(text);
     if (!fields.total || *fields.total == 0) return std::nullopt;
     const auto available = AvailableKilobytes(fields);
@@ -110,7 +112,7 @@ std::optional<MemoryStatus> ParseMeminfo(std::string_view text) {
 
 MeminfoReader::MeminfoReader(std::string path) : file_(path) {}
 
-std::optional<MemoryStatus> MeminfoReader::Read() {
+KALUPA_HOT std::optional<MemoryStatus> MeminfoReader::Read() {
     return ParseMeminfo(file_.Read(buffer_));
 }
 

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/hot.h"
+
 namespace kalupa {
 
 ProcFile::ProcFile(const std::string& path) {
@@ -28,7 +30,7 @@ ProcFile& ProcFile::operator=(ProcFile&& other) noexcept {
     return *this;
 }
 
-std::string_view ProcFile::Read(std::span<char> buffer) const {
+KALUPA_HOT std::string_view ProcFile::Read(std::span<char> buffer) const {
     if (descriptor_ < 0 || buffer.empty()) return {};
     ssize_t length;
     do {

@@ -7,6 +7,8 @@
 #include <limits>
 #include <utility>
 
+#include "platform/hot.h"
+
 namespace kalupa {
 namespace {
 
@@ -21,7 +23,7 @@ std::string_view TrimLine(std::string_view text) {
     return text;
 }
 
-std::optional<std::uint64_t> ParseDigits(std::string_view digits) {
+KALUPA_HOT std::optional<std::uint64_t> ParseDigits(std::string_view digits) {
     std::uint64_t value = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (error != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
@@ -102,7 +104,7 @@ std::optional<std::uint64_t> ParseCount(std::string_view text) {
     return ParseDigits(TrimLine(text));
 }
 
-std::optional<std::uint64_t> ParseLoadavgThreads(std::string_view text) {
+KALUPA_HOT std::optional<std::uint64_t> ParseLoadavgThreads(std::string_view text) {
     // "load1 load5 load15 running/total last-pid"
     std::string_view field;
     // Blanks compared one by one: find_first_of searches its set anew for
@@ -150,12 +152,12 @@ TaskLimit::TaskLimit(std::string procRoot, std::string cgroupRoot)
     }
 }
 
-std::int32_t TaskLimit::FreePercent() {
+KALUPA_HOT std::int32_t TaskLimit::FreePercent() {
     if (const auto percent = TightestCgroupPercent()) return *percent;
     return KernelThreadsPercent().value_or(kUnknown);
 }
 
-std::optional<std::int32_t> TaskLimit::TightestCgroupPercent() {
+KALUPA_HOT std::optional<std::int32_t> TaskLimit::TightestCgroupPercent() {
     std::optional<std::int32_t> tightest;
     for (const auto& level : levels_) {
         const auto limit = ParsePidsMax(level.max.Read(limitBuffer_));
@@ -168,7 +170,7 @@ std::optional<std::int32_t> TaskLimit::TightestCgroupPercent() {
     return tightest;
 }
 
-std::optional<std::int32_t> TaskLimit::KernelThreadsPercent() {
+KALUPA_HOT std::optional<std::int32_t> TaskLimit::KernelThreadsPercent() {
     const auto limit = ParseCount(threadsMax_.Read(limitBuffer_));
     if (!limit || *limit == 0) return std::nullopt;
     const auto threads = ParseLoadavgThreads(loadavg_.Read(loadavgBuffer_));

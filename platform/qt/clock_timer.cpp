@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "platform/hot.h"
+
 namespace kalupa {
 namespace {
 
@@ -45,7 +47,7 @@ void ClockTimer::Stop() {
     if (held) lock_.Hold();
 }
 
-void ClockTimer::Run() {
+KALUPA_HOT void ClockTimer::Run() {
     std::int64_t due = Now();
     while (!stopping_) {
         const std::int64_t interval = std::int64_t{intervalMilliseconds_} * 1'000'000;

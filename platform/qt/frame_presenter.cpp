@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/hot.h"
 #include "platform/qt/box_math.h"
 #include "platform/qt/qt_controls.h"
 #include "platform/qt/qt_toolkit.h"
@@ -68,7 +69,7 @@ void FramePresenter::Paint(const QRegion& region) {
     painter.drawImage(QPointF(0, 0), frame_.Image());
 }
 
-bool FramePresenter::PaintsDirectly() const {
+KALUPA_HOT bool FramePresenter::PaintsDirectly() const {
     // Child widgets (the About box's button) are Qt's to paint, and so is
     // the window around them.
     return writer_ && writer_->CanWrite() && !childWidgets_;
@@ -89,7 +90,7 @@ void FramePresenter::WriteBox(const QRect& box) {
                              static_cast<int>(std::ceil((box.bottom() + 1) * ratio)) - 1)));
 }
 
-void FramePresenter::WriteDevice(const QRect& box) {
+KALUPA_HOT void FramePresenter::WriteDevice(const QRect& box) {
     const QRect device = Common(box, shownPixels_.rect);
     if (device.isEmpty()) return;
     writer_->Write(shownPixels_.bits + device.top() * shownPixels_.stride + device.left() * 4,
@@ -110,7 +111,7 @@ void FramePresenter::InvalidateAll() {
     if (toolkit_.Lock().OnUserInterfaceThread()) widget_.update();
 }
 
-void FramePresenter::InvalidateText(QtLabel& label) {
+KALUPA_HOT void FramePresenter::InvalidateText(QtLabel& label) {
     // Ink of this text may reach into the boxes of the labels around it.
     for (QtLabel* other : NeighbourhoodOf(label).near) other->ForgetPlate();
     if (std::find(changedTexts_.begin(), changedTexts_.end(), &label) == changedTexts_.end())
@@ -118,7 +119,7 @@ void FramePresenter::InvalidateText(QtLabel& label) {
     if (toolkit_.Lock().OnUserInterfaceThread()) widget_.update(InkBox(label.Box()));
 }
 
-const FramePresenter::Neighbourhood& FramePresenter::NeighbourhoodOf(const QtLabel& label) {
+KALUPA_HOT const FramePresenter::Neighbourhood& FramePresenter::NeighbourhoodOf(const QtLabel& label) {
     if (neighbourhoods_.size() != labels_.size()) {
         neighbourhoods_.assign(labels_.size(), {});
         for (std::size_t i = 0; i < labels_.size(); ++i) {
@@ -181,7 +182,7 @@ void FramePresenter::RenderFrame() {
     if (slow) frame_.RenderChanges();
 }
 
-void FramePresenter::PresentTick(bool visible) {
+KALUPA_HOT void FramePresenter::PresentTick(bool visible) {
     // The clock thread draws no more than texts from their plates and glyphs
     // found to match the painter; whatever needs Qt's painter or fonts is
     // painted on the user-interface thread. So the clock thread never uses

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 
+#include "platform/hot.h"
 #include "platform/qt/box_math.h"
 
 namespace kalupa {
@@ -65,7 +66,7 @@ std::size_t GlyphText::ColumnHash::operator()(const ColumnKey& key) const {
     return hash;
 }
 
-std::size_t GlyphText::StampHash::operator()(const StampKey& key) const {
+KALUPA_HOT std::size_t GlyphText::StampHash::operator()(const StampKey& key) const {
     const auto& [index, penX, scale] = key;
     std::size_t hash = std::hash<quint32>{}(index);
     hash = hash * 1000003 ^ std::hash<qreal>{}(penX);
@@ -75,7 +76,7 @@ std::size_t GlyphText::StampHash::operator()(const StampKey& key) const {
 GlyphText::GlyphText(const QFont& font, GreyColumns greyColumns)
     : font_(font), greyColumns_(greyColumns), rawFont_(QRawFont::fromFont(font)), validFont_(rawFont_.isValid()) {}
 
-QRect GlyphText::DeviceBox(const QRect& box, qreal ratio) {
+KALUPA_HOT QRect GlyphText::DeviceBox(const QRect& box, qreal ratio) {
     // Each edge goes to the nearest device pixel edge, as Qt maps a clip
     // region: the box's far edges, not its size, are scaled.
     return QRect(QPoint(qRound(box.left() * ratio), qRound(box.top() * ratio)),
@@ -112,7 +113,7 @@ void GlyphText::ForgetColumns() {
     shownValid_ = false;
 }
 
-const GlyphText::Glyph* GlyphText::GlyphFor(char character, bool mayRender) {
+KALUPA_HOT const GlyphText::Glyph* GlyphText::GlyphFor(char character, bool mayRender) {
     const auto code = static_cast<unsigned char>(character);
     if (code >= kValueCharacters.size() || !kValueCharacters[code]) return nullptr;
     Glyph& known = glyphs_[code - 32];
@@ -135,7 +136,7 @@ QImage& GlyphText::Scratch(const FramePixels& frame) {
     return scratch_;
 }
 
-const GlyphText::Stamp* GlyphText::StampFor(const FramePixels& frame, const QRect& box, quint32 index, qreal penX,
+KALUPA_HOT const GlyphText::Stamp* GlyphText::StampFor(const FramePixels& frame, const QRect& box, quint32 index, qreal penX,
                                               qreal scale, bool mayRender) {
     auto found = stamps_.find({index, penX, scale});
     if (found != stamps_.end()) return &found->second;
@@ -175,7 +176,7 @@ const GlyphText::Stamp* GlyphText::StampFor(const FramePixels& frame, const QRec
     return &stamps_.emplace(StampKey{index, penX, scale}, std::move(stamp)).first->second;
 }
 
-bool GlyphText::Lay(const FramePixels& frame, const QRect& box, bool alignRight, std::string_view text, QRgb color,
+KALUPA_HOT bool GlyphText::Lay(const FramePixels& frame, const QRect& box, bool alignRight, std::string_view text, QRgb color,
                     bool mayRender) {
     laidValid_ = false;
     const qreal ratio = frame.ratio;
@@ -340,7 +341,7 @@ void GlyphText::RenderColumns(const FramePixels& frame, const QRect& box, qreal 
     }
 }
 
-QRect GlyphText::Changed() const {
+KALUPA_HOT QRect GlyphText::Changed() const {
     if (!laidValid_) return {};
     if (!shownValid_) return plateRect_;
     // A column that shows the same glyphs in the same colour as before is
@@ -357,7 +358,7 @@ QRect GlyphText::Changed() const {
     return QRect(plateRect_.left() + first, plateRect_.top(), last - first + 1, plateRect_.height());
 }
 
-void GlyphText::DrawLaid(const FramePixels& frame, const QRect& clip) {
+KALUPA_HOT void GlyphText::DrawLaid(const FramePixels& frame, const QRect& clip) {
     if (!laidValid_) return;
     const QRect part = Common(Common(clip, plateRect_), frame.rect);
     if (part.isEmpty()) {
@@ -401,7 +402,7 @@ void GlyphText::DrawLaid(const FramePixels& frame, const QRect& clip) {
     MarkShown();
 }
 
-void GlyphText::MarkShown() {
+KALUPA_HOT void GlyphText::MarkShown() {
     // Columns outside the ones laid anew show what they showed.
     const int first = std::max(unshownFirst_, 0);
     if (first <= unshownLast_)

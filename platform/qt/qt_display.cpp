@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "platform/hot.h"
+
 namespace kalupa {
 namespace {
 
@@ -18,7 +20,7 @@ bool OnToolkitThread() { return QThread::currentThread() == QCoreApplication::in
 
 QtDisplay::QtDisplay(XDisplay& display, const QtToolkit& toolkit) : display_(display), toolkit_(toolkit) {}
 
-std::int32_t QtDisplay::GetCursorPos(Point& position) {
+KALUPA_HOT std::int32_t QtDisplay::GetCursorPos(Point& position) {
     if (display_.GetCursorPos(position)) return 1;
     if (display_.Available() || !OnToolkitThread()) return 0;
     QPoint pointer = QCursor::pos();

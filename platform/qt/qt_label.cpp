@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "platform/hot.h"
 #include "platform/qt/box_math.h"
 #include "platform/qt/qt_controls.h"
 #include "platform/qt/qt_window.h"
@@ -16,19 +17,19 @@ QtLabel::QtLabel(QtWindow& window, int index, const LabelStyle& style)
       foreColor_(style.foreColor),
       font_(ToQFont(style.font)) {}
 
-void QtLabel::SetCaption(std::string_view caption) {
+KALUPA_HOT void QtLabel::SetCaption(std::string_view caption) {
     if (caption == caption_) return;
     caption_.assign(caption);
     window_.Presenter().InvalidateText(*this);
 }
 
-void QtLabel::SetForeColor(Color color) {
+KALUPA_HOT void QtLabel::SetForeColor(Color color) {
     if (color == foreColor_) return;
     foreColor_ = color;
     window_.Presenter().InvalidateText(*this);
 }
 
-bool QtLabel::DrawQuickly(const FramePixels& frame, bool mayPaint, QRect* drawn) {
+KALUPA_HOT bool QtLabel::DrawQuickly(const FramePixels& frame, bool mayPaint, QRect* drawn) {
     if (!quick_ || !style_.transparent) return false;
     const QRect box = ToQRect(style_.box);
     const QRect device = Common(GlyphText::DeviceBox(box, frame.ratio), frame.rect);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/hot.h"
 #include "platform/window_toolkit.h"
 
 class QPainter;
@@ -13,7 +14,7 @@ class QtWindow;
 class QtShape final : public Shape {
 public:
     QtShape(QtWindow& window, const ShapeStyle& style);
-    int Width() const override { return width_; }
+    KALUPA_HOT int Width() const override { return width_; }
     void SetWidth(int width) override;
 
     void Paint(QPainter& painter) const;

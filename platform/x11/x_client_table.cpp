@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/hot.h"
+
 namespace kalupa {
 namespace {
 
@@ -48,7 +50,7 @@ XClientTable::~XClientTable() {
     for (QuestionInFlight& question : questions_) question.Discard(connection_);
 }
 
-std::int32_t XClientTable::FreePercent(Caller caller) {
+KALUPA_HOT std::int32_t XClientTable::FreePercent(Caller caller) {
     if (connection_ == nullptr) return kUnknown;
     std::unique_ptr<xcb_res_query_clients_reply_t, FreeReply> reply(
         static_cast<xcb_res_query_clients_reply_t*>(questions_[static_cast<int>(caller)].Ask(

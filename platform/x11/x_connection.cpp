@@ -9,9 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/hot.h"
+
 namespace kalupa {
 
-void* TakeReply(xcb_connection_t* connection, unsigned int sequence) {
+KALUPA_HOT void* TakeReply(xcb_connection_t* connection, unsigned int sequence) {
     void* reply = nullptr;
     xcb_generic_error_t* error = nullptr;
     if (!xcb_poll_for_reply(connection, sequence, &reply, &error)) {

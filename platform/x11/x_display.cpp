@@ -2,6 +2,7 @@
 
 #include <xcb/xcb.h>
 
+#include "platform/hot.h"
 #include "platform/x11/x_monitors.h"
 
 namespace kalupa {
@@ -12,7 +13,7 @@ XDisplay::XDisplay(const XConnection& connection)
       rootWidth_(connection.RootWidth()),
       rootHeight_(connection.RootHeight()) {}
 
-std::int32_t XDisplay::GetCursorPos(Point& position) {
+KALUPA_HOT std::int32_t XDisplay::GetCursorPos(Point& position) {
     if (pointerSource_ && pointerSource_->Read(position)) return 1;
     if (!Available()) return 0;
     return pointer_.Read(position) ? 1 : 0;

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/hot.h"
+
 namespace kalupa {
 namespace {
 
@@ -66,7 +68,7 @@ void XImageWriter::SetWindow(std::uint32_t window) {
     window_ = window;
 }
 
-void XImageWriter::Write(const std::uint8_t* firstPixel, int stride, int left, int top, int width, int height) {
+KALUPA_HOT void XImageWriter::Write(const std::uint8_t* firstPixel, int stride, int left, int top, int width, int height) {
     if (!CanWrite() || width <= 0 || height <= 0 || xcb_connection_has_error(connection_)) return;
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
     // A request may not exceed the server's limit; a box that would is sent in bands of rows.
@@ -99,7 +101,7 @@ void XImageWriter::Write(const std::uint8_t* firstPixel, int stride, int left, i
     }
 }
 
-void XImageWriter::Flush() {
+KALUPA_HOT void XImageWriter::Flush() {
     if (!connection_) return;
     xcb_flush(connection_);
     if (!ownsEvents_) return;

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "platform/hot.h"
+
 namespace kalupa {
 
 XPointer::XPointer(const XConnection& connection) : connection_(connection.get()), root_(connection.Root()) {
@@ -14,7 +16,7 @@ XPointer::~XPointer() {
     if (connection_) question_.Discard(connection_);
 }
 
-bool XPointer::Read(Point& position) {
+KALUPA_HOT bool XPointer::Read(Point& position) {
     if (!connection_) return false;
     auto* reply = static_cast<xcb_query_pointer_reply_t*>(
         question_.Ask(connection_, [this] { return xcb_query_pointer(connection_, root_).sequence; }));

@@ -38,7 +38,7 @@ stdarg.h stddef.h stdint.h stdio.h stdlib.h string.h time.h uchar.h wchar.h wcty
 WINDOWS_HEADERS = re.compile(r"^(windows|windowsx|mmsystem|ocidl|olectl|ole2|objbase|shlobj|shellapi|winuser|"
                              r"wingdi|winbase|winnt|winerror|wtsapi32|dwmapi|shellscalingapi|versionhelpers)\.h$",
                              re.IGNORECASE)
-INTERFACES = ("platform/gauge_services.h", "platform/window_toolkit.h", "platform/units.h")
+INTERFACES = ("platform/gauge_services.h", "platform/window_toolkit.h", "platform/units.h", "platform/hot.h")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
 

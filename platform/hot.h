@@ -1,0 +1,9 @@
+#pragma once
+
+// Marks a function that runs at every tick. The compiler keeps all of them
+// together, in a few pages of code, instead of each in the page of the code
+// around it: after its 10 ms sleep a tick finds the processor's address
+// translations cold, and each page of code it enters then costs a walk of the
+// page tables, several memory reads on a virtual machine. (bench/footprint
+// counts the pages a tick touches.)
+#define KALUPA_HOT [[gnu::hot]]
