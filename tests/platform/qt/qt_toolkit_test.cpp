@@ -348,6 +348,44 @@ TEST(QtFrames, GlyphTextMatchesThePainterForEveryPair) {
     }
 }
 
+// One text's glyphs keep the columns they drew only up to a bound; the texts
+// drawn past it, here hundreds of distinct ones at twice the scale, blend
+// their glyphs as they are drawn, and every one of them, drawn again from
+// what was kept without Qt, still shows the painter's pixels.
+TEST(QtFrames, GlyphTextPastItsKeptColumnsStillMatchesThePainter) {
+    const std::string characters = "0123456789,.%KB";
+    const qreal ratio = 2.0;
+    QImage background(qCeil(111 * ratio), qCeil(55 * ratio), QImage::Format_RGB32);
+    background.setDevicePixelRatio(ratio);
+    for (int y = 0; y < background.height(); ++y)
+        for (int x = 0; x < background.width(); ++x) background.setPixel(x, y, qRgb((x * 5) % 256, (y * 11) % 256, 90));
+    const QRect box(48, 39, 59, 17);
+    GlyphText glyphs(ToQFont(Font{}));
+    QImage plate;
+    std::vector<std::pair<std::string, QImage>> painted;
+    for (char first : characters)
+        for (char second : characters) {
+            const std::string text = QString::fromLatin1("12,3%1%2,4%1%2").arg(QChar(first)).arg(QChar(second)).toStdString();
+            QtWindow reference(*toolkit, WindowStyle{});
+            QImage image = background;
+            QPainter painter(&image);
+            painter.setClipRect(box);
+            QtLabel(reference, 0, {{box.left(), box.top(), box.width(), box.height()}, text, 0x005A1EC8, Alignment::Right,
+                                   Font{}, true})
+                .Paint(painter, Qt::white);
+            painter.end();
+            painted.emplace_back(text, image);
+        }
+    for (bool fromColumns : {false, true}) {
+        for (const auto& [text, image] : painted) {
+            QImage quick = background;
+            ASSERT_TRUE(DrawOverFrame(glyphs, quick, box, true, text, qRgb(200, 30, 90), !fromColumns, plate))
+                << text << (fromColumns ? " from what was kept" : "");
+            EXPECT_TRUE(quick == image) << '"' << text << '"' << (fromColumns ? " from what was kept" : "");
+        }
+    }
+}
+
 // A clock timer's events run only while the user-interface thread sleeps
 // waiting for events, here in a modal loop, never while it runs; none after Stop.
 TEST(ClockTimers, TickOnlyWhileTheUserInterfaceThreadWaits) {
