@@ -20,16 +20,21 @@
 # Each state is measured over several windows, each with every process started
 # afresh and warmed up; the ratios are taken inside each window (the machine is
 # noisy) and their medians printed with the budget lines, and at the end a
-# table of every state's medians. Resident memory is the last window's, at its
-# end, and the gauge's peak over that window (bench/soak follows it for
-# longer, with the menu and the About box opened). A budget that is over is
-# reported, not failed.
+# table of every state's medians. What a 10 ms loop costs here depends on
+# where in the 10 ms it wakes beside the others, drawn anew at each start: the
+# same loop measured against itself this way came out 0.91 in one state and 1.14
+# in the next. So each window runs several copies of the gauge and of the loop
+# making the tick's calls, started one of each in turn, and takes each one's
+# median copy. Resident memory is the first gauge's in the last window, at its
+# end, and its peak over that window (bench/soak follows it for longer, with
+# the menu and the About box opened). A budget that is over is reported, not
+# failed.
 #
-#   bench/side_by_side/run.sh [gauge binary] [seconds per window] [windows] [states]
+#   bench/side_by_side/run.sh [gauge binary] [seconds per window] [windows] [states] [copies]
 #
 # The gauge defaults to build/release/bin/kalupa (scripts/run builds it), the
-# windows to five of 15 seconds, the states to "quiet busy subpixel scaled";
-# all but quiet need root.
+# windows to five of 15 seconds, the states to "quiet busy subpixel scaled"
+# (all but quiet need root), the copies to three.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -41,10 +46,12 @@ gauge="${1:-$KALUPA_RELEASE_DIR/bin/kalupa}"
 seconds="${2:-15}"
 windows="${3:-5}"
 states="${4:-quiet busy subpixel scaled}"
+copies="${5:-3}"
 warmUp=3
 
-if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -eq 0 ] || ! [[ "$windows" =~ ^[0-9]+$ ]] || [ "$windows" -eq 0 ]; then
-  echo "usage: $0 [gauge binary] [seconds per window] [windows] [states]" >&2
+if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -eq 0 ] || ! [[ "$windows" =~ ^[0-9]+$ ]] || [ "$windows" -eq 0 ] ||
+  ! [[ "$copies" =~ ^[0-9]+$ ]] || [ "$copies" -eq 0 ]; then
+  echo "usage: $0 [gauge binary] [seconds per window] [windows] [states] [copies]" >&2
   exit 2
 fi
 gauge="$(kalupa_bench_gauge "$gauge")" || exit 2
@@ -100,12 +107,15 @@ peakKilobytes() {
 # Xvfb; prints one line per window and the medians.
 measureState() {
   local state="$1"
-  local program="$work/program-$state"
-  mkdir -p "$program" "$work/home" "$work/runtime"
+  local k
+  mkdir -p "$work/home" "$work/runtime"
   chmod 700 "$work/runtime"
-  # The gauge runs from a throw-away copy of its folder, the binary and its
+  # Each gauge runs from a throw-away copy of its folder, the binary and its
   # skins, since it keeps its settings beside itself.
-  kalupa_copy_gauge "$gauge" "$program"
+  for ((k = 1; k <= copies; ++k)); do
+    mkdir -p "$work/program-$state-$k"
+    kalupa_copy_gauge "$gauge" "$work/program-$state-$k"
+  done
 
   kalupa_start_xvfb 1024x768x24
   # Qt reads the smoothing from the server's resources, as a desktop's
@@ -120,27 +130,43 @@ measureState() {
   # Every process gets the same clean environment (kalupa_run_clean).
   runClean() { kalupa_run_clean "$work" "$@"; }
 
-  # Each runs in a subshell that execs it, so the process id is its own.
-  local names=(gauge bare conky calls files)
+  # Each runs in a subshell that execs it, so the process id is its own; its
+  # name says which figure it counts in and names its log.
+  local -a names
   startMeasured() {
-    (runClean "$program" "${desktop[@]}" "./$(basename "$gauge")") >"$work/gauge.log" 2>&1 &
-    pids+=($!)
+    names=()
+    for ((k = 1; k <= copies; ++k)); do
+      (runClean "$work/program-$state-$k" "${desktop[@]}" "./$(basename "$gauge")") >"$work/gauge-$k.log" 2>&1 &
+      pids+=($!)
+      names+=("gauge-$k")
+      (runClean "$work" "$work/tick_calls") >"$work/calls-$k.log" 2>&1 &
+      pids+=($!)
+      names+=("calls-$k")
+    done
     (runClean "$work" "$work/bare_loop") >"$work/bare.log" 2>&1 &
     pids+=($!)
+    names+=(bare)
     (runClean "$work" conky -c "$here/conky.conf") >"$work/conky.log" 2>&1 &
     pids+=($!)
-    (runClean "$work" "$work/tick_calls") >"$work/calls.log" 2>&1 &
-    pids+=($!)
+    names+=(conky)
     (runClean "$work" "$work/tick_calls" --without-x) >"$work/files.log" 2>&1 &
     pids+=($!)
+    names+=(files)
+  }
+  # The median of the nanoseconds each process of a figure ran in the window.
+  medianOf() {
+    local figure="$1" i
+    for i in "${!names[@]}"; do
+      if [ "${names[$i]%-*}" = "$figure" ]; then echo $((finish[i] - start[i])); fi
+    done | sort -n | awk '{ value[NR] = $1 } END { print NR % 2 ? value[(NR + 1) / 2] : (value[NR / 2] + value[NR / 2 + 1]) / 2 }'
   }
 
   # All of them start afresh for each window: what a 10 ms loop costs here
   # depends on when in the 10 ms it wakes beside the others, which is fixed
   # for a run, so the windows' median is taken over several such draws.
   local i window
-  local -a start finish resident lines
-  local peak=
+  local -a start finish lines
+  local resident= peak=
   for ((window = 1; window <= windows; ++window)); do
     startMeasured
     sleep "$warmUp"
@@ -163,9 +189,9 @@ measureState() {
         exit 1
       fi
     done
-    lines+=("${start[*]} ${finish[*]}")
-    resident=()
-    for i in "${!pids[@]}"; do resident+=("$(residentKilobytes "${pids[$i]}")"); done
+    lines+=("$(medianOf gauge) $(medianOf bare) $(medianOf conky) $(medianOf calls) $(medianOf files)")
+    resident="$(residentKilobytes "${pids[0]}") $(residentKilobytes "${pids[2 * copies]}")"
+    resident+=" $(residentKilobytes "${pids[2 * copies + 1]}")"
     peak="$(peakKilobytes "${pids[0]}")"
     stopMeasured
   done
@@ -174,8 +200,8 @@ measureState() {
   kalupa_stop_xvfb
 
   echo "State \"$state\": $windows windows of $seconds s, each after a fresh start and a $warmUp s warm-up," \
-    "refresh every 10 ms, load average $load:"
-  printf '%s\n' "${lines[@]}" | awk -v seconds="$seconds" -v residents="${resident[*]}" -v peak="$peak" \
+    "$copies copies of the gauge and of the tick's calls, refresh every 10 ms, load average $load:"
+  printf '%s\n' "${lines[@]}" | awk -v seconds="$seconds" -v residents="$resident" -v peak="$peak" \
     -v state="$state" -v summary="$summary" '
   function median(values, count,    sorted, n, i, j, swap) {
     n = 0
@@ -190,10 +216,10 @@ measureState() {
       "gauge / bare", "gauge / conky", "calls / bare", "gauge / calls"
   }
   {
-    # Start, then finish, nanoseconds of gauge, bare, conky, the tick calls
-    # and the tick calls without the X questions.
-    gauge = ($6 - $1) / 1e6; bare = ($7 - $2) / 1e6; conky = ($8 - $3) / 1e6; calls = ($9 - $4) / 1e6
-    files = ($10 - $5) / 1e6
+    # Nanoseconds on a CPU in the window of the median gauge, bare, conky,
+    # the median loop of the tick calls and the tick calls without the X
+    # questions.
+    gauge = $1 / 1e6; bare = $2 / 1e6; conky = $3 / 1e6; calls = $4 / 1e6; files = $5 / 1e6
     if (bare <= 0) bare = 1e-9
     if (calls <= 0) calls = 1e-9
     ++count
@@ -245,13 +271,13 @@ for state in $states; do
   busy | subpixel | scaled)
     kalupa_may_move_meminfo "$state" || continue
     KALUPA_BENCH_SUMMARY="$summary" kalupa_run_in_moving_meminfo "$state" "$here/run.sh" "$gauge" "$seconds" \
-      "$windows" ;;
+      "$windows" "$state" "$copies" ;;
   *) echo "unknown state: $state" >&2; exit 2 ;;
   esac
 done
 
 if [ -s "$summary" ]; then
-  echo "Medians, $windows windows of $seconds s each (budget: gauge at most 1.10 x the tick's calls, 30 MiB):"
+  echo "Medians, $windows windows of $seconds s each, $copies copies (budget: gauge at most 1.10 x the tick's calls, 30 MiB):"
   printf "%-9s %13s %13s %13s %13s %9s %9s\n" state "gauge / calls" "gauge / bare" "calls / bare" "gauge / conky" \
     "MiB" "peak MiB"
   cat "$summary"
