@@ -179,10 +179,9 @@ std::string GroupedDigits(std::string_view digits, std::string_view separator) {
     return text;
 }
 
-}  // namespace
-
-KALUPA_HOT double ParseNumber(std::string_view text) {
-    if (std::optional<double> whole = ParseWholeDecimal(text)) return *whole;
+// Any other text (see ParseWholeDecimal): hexadecimal, octal, a fraction, an
+// exponent, blanks or more digits, which no reading of the tick gives.
+KALUPA_COLD double ParseOtherNumber(std::string_view text) {
     Scanner scanner(text);
     if (scanner.Peek() == '&') {
         scanner.Next();
@@ -198,6 +197,13 @@ KALUPA_HOT double ParseNumber(std::string_view text) {
         return 0;
     }
     return ParseDecimal(scanner);
+}
+
+}  // namespace
+
+KALUPA_HOT double ParseNumber(std::string_view text) {
+    if (std::optional<double> whole = ParseWholeDecimal(text)) return *whole;
+    return ParseOtherNumber(text);
 }
 
 std::int32_t RoundToInt32(double value) {

@@ -7,3 +7,7 @@
 // page tables, several memory reads on a virtual machine. (bench/footprint
 // counts the pages a tick touches.)
 #define KALUPA_HOT [[gnu::hot]]
+
+// Marks the rare part of such a function, moved out of it so that the tick's
+// pages hold only what a tick runs: what is learnt or worked out once.
+#define KALUPA_COLD [[gnu::cold]]

@@ -7,11 +7,17 @@ namespace kalupa {
 
 Mod_Res::Mod_Res(ResourceServices& services) : services_(services), groupSeparator_(LocaleGroupSeparator()) {}
 
-KALUPA_HOT std::string Mod_Res::GetSysResource() { return DecimalText(services_.MyGetFreeSystemResources32(kResourceSystem)); }
+KALUPA_HOT std::string Mod_Res::GetSysResource() {
+    return DecimalText(services_.MyGetFreeSystemResources32(kResourceSystem));
+}
 
-KALUPA_HOT std::string Mod_Res::GetGdiResource() { return DecimalText(services_.MyGetFreeSystemResources32(kResourceGdi)); }
+KALUPA_HOT std::string Mod_Res::GetGdiResource() {
+    return DecimalText(services_.MyGetFreeSystemResources32(kResourceGdi));
+}
 
-KALUPA_HOT std::string Mod_Res::GetUserResource() { return DecimalText(services_.MyGetFreeSystemResources32(kResourceUser)); }
+KALUPA_HOT std::string Mod_Res::GetUserResource() {
+    return DecimalText(services_.MyGetFreeSystemResources32(kResourceUser));
+}
 
 KALUPA_HOT std::string Mod_Res::GetMemFreePercent() {
     MemoryStatus status{};

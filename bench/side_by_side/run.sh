@@ -158,7 +158,8 @@ measureState() {
     local figure="$1" i
     for i in "${!names[@]}"; do
       if [ "${names[$i]%-*}" = "$figure" ]; then echo $((finish[i] - start[i])); fi
-    done | sort -n | awk '{ value[NR] = $1 } END { print NR % 2 ? value[(NR + 1) / 2] : (value[NR / 2] + value[NR / 2 + 1]) / 2 }'
+    done | sort -n |
+      awk '{ value[NR] = $1 } END { print NR % 2 ? value[(NR + 1) / 2] : (value[NR / 2] + value[NR / 2 + 1]) / 2 }'
   }
 
   # All of them start afresh for each window: what a 10 ms loop costs here
@@ -277,7 +278,8 @@ for state in $states; do
 done
 
 if [ -s "$summary" ]; then
-  echo "Medians, $windows windows of $seconds s each, $copies copies (budget: gauge at most 1.10 x the tick's calls, 30 MiB):"
+  echo "Medians, $windows windows of $seconds s each, $copies copies" \
+    "(budget: gauge at most 1.10 x the tick's calls, 30 MiB):"
   printf "%-9s %13s %13s %13s %13s %9s %9s\n" state "gauge / calls" "gauge / bare" "calls / bare" "gauge / conky" \
     "MiB" "peak MiB"
   cat "$summary"

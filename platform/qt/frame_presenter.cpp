@@ -120,20 +120,22 @@ KALUPA_HOT void FramePresenter::InvalidateText(QtLabel& label) {
 }
 
 KALUPA_HOT const FramePresenter::Neighbourhood& FramePresenter::NeighbourhoodOf(const QtLabel& label) {
-    if (neighbourhoods_.size() != labels_.size()) {
-        neighbourhoods_.assign(labels_.size(), {});
-        for (std::size_t i = 0; i < labels_.size(); ++i) {
-            const QRect near = InkBox(labels_[i]->Box());
-            for (std::size_t j = 0; j < labels_.size(); ++j) {
-                if (j == i || !Meet(near, ToQRect(labels_[j]->Box()))) continue;
-                neighbourhoods_[i].near.push_back(labels_[j].get());
-                if (j > i) neighbourhoods_[i].onTop = false;
-            }
-        }
-    }
+    if (neighbourhoods_.size() != labels_.size()) FindNeighbourhoods();
     auto self = std::find_if(labels_.begin(), labels_.end(), [&](const auto& other) { return other.get() == &label; });
     static const Neighbourhood kAlone;
     return self == labels_.end() ? kAlone : neighbourhoods_[static_cast<std::size_t>(self - labels_.begin())];
+}
+
+void FramePresenter::FindNeighbourhoods() {
+    neighbourhoods_.assign(labels_.size(), {});
+    for (std::size_t i = 0; i < labels_.size(); ++i) {
+        const QRect near = InkBox(labels_[i]->Box());
+        for (std::size_t j = 0; j < labels_.size(); ++j) {
+            if (j == i || !Meet(near, ToQRect(labels_[j]->Box()))) continue;
+            neighbourhoods_[i].near.push_back(labels_[j].get());
+            if (j > i) neighbourhoods_[i].onTop = false;
+        }
+    }
 }
 
 void FramePresenter::PaintWithout(const QtLabel& label, QImage& picture) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/hot.h"
 #include "platform/qt/qt_label.h"
 #include "platform/qt/qt_shape.h"
 #include "platform/qt/window_frame.h"
@@ -66,6 +67,7 @@ private:
         bool onTop = true;
     };
     const Neighbourhood& NeighbourhoodOf(const QtLabel& label);
+    KALUPA_COLD void FindNeighbourhoods();
     bool OnTop(const QtLabel& label) { return NeighbourhoodOf(label).onTop; }
     // Tells Qt whether it paints the widget (see PaintsDirectly).
     void ChoosePainting();

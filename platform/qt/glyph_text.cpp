@@ -31,8 +31,7 @@ constexpr std::array<bool, 128> kValueCharacters = [] {
 
 // Columns kept at most, in pixels: a few thousand columns of a value text,
 // enough for every digit at every place it takes and the pairs that meet in
-// a column. Past it, Qt's columns are drawn anew and grey ones blended as
-// they are drawn.
+// a column. Past it, they are drawn anew.
 constexpr std::size_t kMostColumnPixels = 1 << 16;
 
 // x × a / 255 on each byte of a pixel, rounded as Qt's painter rounds it.
@@ -61,7 +60,7 @@ constexpr std::uint32_t kMissingColumn = 0xFFFFFFFE;
 
 }  // namespace
 
-std::size_t GlyphText::ColumnHash::operator()(const ColumnKey& key) const {
+KALUPA_HOT std::size_t GlyphText::ColumnHash::operator()(const ColumnKey& key) const {
     std::size_t hash = std::hash<int>{}(key.x) * 31 + key.color;
     for (const Stamp* glyph : key.glyphs) hash = hash * 1000003 ^ std::hash<const Stamp*>{}(glyph);
     return hash;
@@ -120,13 +119,18 @@ KALUPA_HOT const GlyphText::Glyph* GlyphText::GlyphFor(char character, bool mayR
     Glyph& known = glyphs_[code - 32];
     if (known.index == 0) {
         if (!mayRender) return nullptr;
-        QList<quint32> indexes = rawFont_.glyphIndexesForString(QString(QChar::fromLatin1(character)));
-        if (indexes.size() != 1 || indexes[0] == 0) return nullptr;
-        QList<QPointF> advances = rawFont_.advancesForGlyphIndexes(indexes);
-        if (advances.size() != 1) return nullptr;
-        known = {indexes[0], advances[0].x()};
+        known = LearnGlyph(character);
+        if (known.index == 0) return nullptr;
     }
     return &known;
+}
+
+GlyphText::Glyph GlyphText::LearnGlyph(char character) const {
+    QList<quint32> indexes = rawFont_.glyphIndexesForString(QString(QChar::fromLatin1(character)));
+    if (indexes.size() != 1 || indexes[0] == 0) return {};
+    QList<QPointF> advances = rawFont_.advancesForGlyphIndexes(indexes);
+    if (advances.size() != 1) return {};
+    return {indexes[0], advances[0].x()};
 }
 
 QImage& GlyphText::Scratch(const FramePixels& frame) {
@@ -137,11 +141,16 @@ QImage& GlyphText::Scratch(const FramePixels& frame) {
     return scratch_;
 }
 
-KALUPA_HOT const GlyphText::Stamp* GlyphText::StampFor(const FramePixels& frame, const QRect& box, quint32 index, qreal penX,
-                                              qreal scale, bool mayRender) {
+KALUPA_HOT const GlyphText::Stamp* GlyphText::StampFor(const FramePixels& frame, const QRect& box, quint32 index,
+                                                         qreal penX, qreal scale, bool mayRender) {
     auto found = stamps_.find({index, penX, scale});
     if (found != stamps_.end()) return &found->second;
     if (!mayRender) return nullptr;
+    return RenderStamp(frame, box, index, penX, scale);
+}
+
+const GlyphText::Stamp* GlyphText::RenderStamp(const FramePixels& frame, const QRect& box, quint32 index, qreal penX,
+                                                 qreal scale) {
     // Qt draws the one glyph white on black at the same place and scale; each
     // pixel's red is the glyph's coverage of it.
     QImage& scratch = Scratch(frame);
@@ -177,8 +186,8 @@ KALUPA_HOT const GlyphText::Stamp* GlyphText::StampFor(const FramePixels& frame,
     return &stamps_.emplace(StampKey{index, penX, scale}, std::move(stamp)).first->second;
 }
 
-KALUPA_HOT bool GlyphText::Lay(const FramePixels& frame, const QRect& box, bool alignRight, std::string_view text, QRgb color,
-                    bool mayRender) {
+KALUPA_HOT bool GlyphText::Lay(const FramePixels& frame, const QRect& box, bool alignRight, std::string_view text,
+                               QRgb color, bool mayRender) {
     laidValid_ = false;
     const qreal ratio = frame.ratio;
     if (!frame.rgb32 || text.size() > kLongest || !validFont_ || !plateBits_ ||
@@ -278,18 +287,14 @@ KALUPA_HOT bool GlyphText::Lay(const FramePixels& frame, const QRect& box, bool 
         key.color = color;
         if (key == laidKeys_[x] && laid_[x] != kMissingColumn) continue;
         laidKeys_[x] = key;
-        const auto found = columns_.find(key);
-        if (found != columns_.end()) {
-            laid_[x] = found->second;
-            continue;
-        }
         if (greyColumns_ == GreyColumns::Blended &&
             std::all_of(key.glyphs.begin(), key.glyphs.begin() + depth, [](const Stamp* stamp) { return stamp->gray; })) {
-            laid_[x] = BlendColumn(key, depth);
+            laid_[x] = kBlendColumn;
             continue;
         }
-        laid_[x] = kMissingColumn;
-        missing = true;
+        const auto found = columns_.find(key);
+        laid_[x] = found == columns_.end() ? kMissingColumn : found->second;
+        missing = missing || found == columns_.end();
     }
     if (missing) {
         if (!mayRender) return false;
@@ -301,29 +306,6 @@ KALUPA_HOT bool GlyphText::Lay(const FramePixels& frame, const QRect& box, bool 
     keysCount_ = laidCount_;
     laidValid_ = true;
     return true;
-}
-
-KALUPA_HOT std::uint32_t GlyphText::BlendColumn(const ColumnKey& key, int depth) {
-    const auto height = static_cast<std::size_t>(plateRect_.height());
-    if (columnPixels_.size() + height > kMostColumnPixels) return kBlendColumn;
-    // The plate's pixel, then each glyph's coverage of it blended in, in the
-    // order they are laid: as DrawLaid blends a column it keeps no pixels of.
-    const auto offset = static_cast<std::uint32_t>(columnPixels_.size());
-    const quint32 ink = key.color | 0xFF000000;
-    const uchar* plate = plateBits_ + (key.x - plateRect_.left()) * 4;
-    for (int y = plateRect_.top(); y <= plateRect_.bottom(); ++y, plate += plateStride_) {
-        quint32 pixel = *reinterpret_cast<const QRgb*>(plate);
-        for (int i = 0; i < depth; ++i) {
-            const Stamp& stamp = *key.glyphs[static_cast<std::size_t>(i)];
-            if (y < stamp.rect.top() || y > stamp.rect.bottom()) continue;
-            const std::uint8_t coverage =
-                stamp.coverage[static_cast<std::size_t>((y - stamp.rect.top()) * stamp.rect.width() + (key.x - stamp.rect.left()))];
-            if (coverage != 0) Blend(pixel, ink, coverage);
-        }
-        columnPixels_.push_back(pixel);
-    }
-    columns_.emplace(key, offset);
-    return offset;
 }
 
 void GlyphText::RenderColumns(const FramePixels& frame, const QRect& box, qreal scale, QRgb color) {
@@ -396,17 +378,15 @@ KALUPA_HOT void GlyphText::DrawLaid(const FramePixels& frame, const QRect& clip)
     uchar* const pixels = frame.bits;
     const qsizetype stride = frame.stride;
     const int left = plateRect_.left();
-    // The plate first, row by row; then the columns kept, each a run of
-    // pixels; then, where columns are not kept, the grey glyphs in the order
-    // they are laid, each blended into the columns that blend.
+    // The plate first, row by row; then the columns Qt drew, each a run of
+    // pixels; then the grey glyphs in the order they are laid, each blended
+    // into the columns that blend.
     for (int y = part.top(); y <= part.bottom(); ++y)
         std::memcpy(pixels + y * stride + part.left() * 4,
                     plateBits_ + (y - plateRect_.top()) * plateStride_ + (part.left() - left) * 4,
                     static_cast<std::size_t>(part.width()) * 4);
-    bool blends = false;
     for (int x = part.left(); x <= part.right(); ++x) {
         const std::uint32_t column = laid_[static_cast<std::size_t>(x - left)];
-        blends = blends || column == kBlendColumn;
         if (column == kPlateColumn || column == kBlendColumn) continue;
         const QRgb* source = columnPixels_.data() + column + (part.top() - plateRect_.top());
         uchar* target = pixels + part.top() * stride + x * 4;
@@ -414,7 +394,7 @@ KALUPA_HOT void GlyphText::DrawLaid(const FramePixels& frame, const QRect& clip)
             *reinterpret_cast<QRgb*>(target) = *source;
     }
     const quint32 ink = keysColor_ | 0xFF000000;
-    for (std::size_t i = 0; blends && i < keysCount_; ++i) {
+    for (std::size_t i = 0; i < keysCount_; ++i) {
         const Stamp& stamp = *keysStamps_[i];
         // Most glyphs lie outside the columns that changed.
         if (stamp.first > part.right() || stamp.last < part.left()) continue;

@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/hot.h"
+
 namespace kalupa {
 
 // A frame's pixels as a text is drawn into them: where they are and their
@@ -37,8 +39,8 @@ struct FramePixels {
 // grey, the column is their coverage blended over the plate the way Qt's
 // painter blends it; where they are not (subpixel smoothing, which blends per
 // channel), it is the column Qt's painter drew for the same glyphs at the
-// same places in the same colour. Either is kept from then on. A tick that
-// changes a value text so costs a few hundred pixel copies instead of a text
+// same places in the same colour, kept from then on. A tick that changes a
+// value text so costs a few hundred pixel blends or copies instead of a text
 // layout and a trip through the painter. Only the characters of the gauge's
 // value texts are drawn this way, where their advances add up to the text's
 // width; Lay says when a text has to go through the painter.
@@ -110,24 +112,25 @@ private:
     };
     // A column's pixels, as an offset into columnPixels_; kPlateColumn for
     // a column no glyph reaches, which shows the plate, and kBlendColumn for
-    // one whose glyphs are all grey, blended into the plate as it is drawn
-    // (where no more columns can be kept).
+    // one whose glyphs are all grey, blended into the plate as it is drawn.
     static constexpr std::uint32_t kPlateColumn = 0xFFFFFFFF;
     static constexpr std::uint32_t kBlendColumn = 0xFFFFFFFD;
 
     // The known glyph of a value text's character; null where there is none,
     // or, unless mayRender, where it is not known yet.
     const Glyph* GlyphFor(char character, bool mayRender);
+    // Asks the font for a character's glyph; index 0 where it has none.
+    KALUPA_COLD Glyph LearnGlyph(char character) const;
     // Null where the stamp is not known yet and may not be found.
     const Stamp* StampFor(const FramePixels& frame, const QRect& box, quint32 index, qreal penX, qreal scale,
                             bool mayRender);
+    // Has Qt draw a glyph at its place and keeps its coverage.
+    KALUPA_COLD const Stamp* RenderStamp(const FramePixels& frame, const QRect& box, quint32 index, qreal penX,
+                                         qreal scale);
     // A scratch picture the frame's size and ratio, with the plate in place.
     QImage& Scratch(const FramePixels& frame);
     // Has Qt draw the laid glyphs over the plate and keeps the columns it drew.
     void RenderColumns(const FramePixels& frame, const QRect& box, qreal scale, QRgb color);
-    // Blends a column whose glyphs are all grey over the plate and keeps it;
-    // kBlendColumn where no more columns can be kept.
-    std::uint32_t BlendColumn(const ColumnKey& key, int depth);
     void ForgetColumns();
     // After a drawing: the columns laid are the ones shown.
     void MarkShown();
@@ -160,8 +163,7 @@ private:
     const uchar* plateBits_ = nullptr;
     qsizetype plateStride_ = 0;
     QRect plateRect_;
-    // Columns drawn by Qt or blended here, all of plateRect_'s height, one
-    // after another.
+    // Columns drawn by Qt, all of plateRect_'s height, one after another.
     std::unordered_map<ColumnKey, std::uint32_t, ColumnHash> columns_;
     std::vector<QRgb> columnPixels_;
     // The laid text: its length (its glyphs and their places are the keys

@@ -68,7 +68,8 @@ void XImageWriter::SetWindow(std::uint32_t window) {
     window_ = window;
 }
 
-KALUPA_HOT void XImageWriter::Write(const std::uint8_t* firstPixel, int stride, int left, int top, int width, int height) {
+KALUPA_HOT void XImageWriter::Write(const std::uint8_t* firstPixel, int stride, int left, int top, int width,
+                                    int height) {
     if (!CanWrite() || width <= 0 || height <= 0 || xcb_connection_has_error(connection_)) return;
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
     // A request may not exceed the server's limit; a box that would is sent in bands of rows.

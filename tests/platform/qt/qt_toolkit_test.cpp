@@ -348,10 +348,10 @@ TEST(QtFrames, GlyphTextMatchesThePainterForEveryPair) {
     }
 }
 
-// One text's glyphs keep the columns they drew only up to a bound; the texts
-// drawn past it, here hundreds of distinct ones at twice the scale, blend
-// their glyphs as they are drawn, and every one of them, drawn again from
-// what was kept without Qt, still shows the painter's pixels.
+// The columns Qt draws for a text's glyphs are kept only up to a bound; past
+// it, here with hundreds of distinct texts through one text's glyphs at twice
+// the scale, they are drawn anew, and every text still shows the painter's
+// pixels.
 TEST(QtFrames, GlyphTextPastItsKeptColumnsStillMatchesThePainter) {
     const std::string characters = "0123456789,.%KB";
     const qreal ratio = 2.0;
@@ -360,29 +360,27 @@ TEST(QtFrames, GlyphTextPastItsKeptColumnsStillMatchesThePainter) {
     for (int y = 0; y < background.height(); ++y)
         for (int x = 0; x < background.width(); ++x) background.setPixel(x, y, qRgb((x * 5) % 256, (y * 11) % 256, 90));
     const QRect box(48, 39, 59, 17);
-    GlyphText glyphs(ToQFont(Font{}));
+    GlyphText glyphs(ToQFont(Font{}), GlyphText::GreyColumns::DrawnByQt);
     QImage plate;
     std::vector<std::pair<std::string, QImage>> painted;
     for (char first : characters)
         for (char second : characters) {
-            const std::string text = QString::fromLatin1("12,3%1%2,4%1%2").arg(QChar(first)).arg(QChar(second)).toStdString();
+            const std::string text =
+                QString::fromLatin1("12,3%1%2,4%1%2").arg(QChar(first)).arg(QChar(second)).toStdString();
             QtWindow reference(*toolkit, WindowStyle{});
             QImage image = background;
             QPainter painter(&image);
             painter.setClipRect(box);
-            QtLabel(reference, 0, {{box.left(), box.top(), box.width(), box.height()}, text, 0x005A1EC8, Alignment::Right,
-                                   Font{}, true})
-                .Paint(painter, Qt::white);
+            const LabelStyle style{{box.left(), box.top(), box.width(), box.height()}, text, 0x005A1EC8,
+                                   Alignment::Right, Font{}, true};
+            QtLabel(reference, 0, style).Paint(painter, Qt::white);
             painter.end();
             painted.emplace_back(text, image);
         }
-    for (bool fromColumns : {false, true}) {
-        for (const auto& [text, image] : painted) {
-            QImage quick = background;
-            ASSERT_TRUE(DrawOverFrame(glyphs, quick, box, true, text, qRgb(200, 30, 90), !fromColumns, plate))
-                << text << (fromColumns ? " from what was kept" : "");
-            EXPECT_TRUE(quick == image) << '"' << text << '"' << (fromColumns ? " from what was kept" : "");
-        }
+    for (const auto& [text, image] : painted) {
+        QImage quick = background;
+        ASSERT_TRUE(DrawOverFrame(glyphs, quick, box, true, text, qRgb(200, 30, 90), true, plate)) << text;
+        EXPECT_TRUE(quick == image) << '"' << text << '"';
     }
 }
 
