@@ -9,5 +9,6 @@
 #define KALUPA_HOT [[gnu::hot]]
 
 // Marks the rare part of such a function, moved out of it so that the tick's
-// pages hold only what a tick runs: what is learnt or worked out once.
+// pages hold only what a tick runs: what is learnt or worked out once, or
+// what no tick's reading asks for.
 #define KALUPA_COLD [[gnu::cold]]
