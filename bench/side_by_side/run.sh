@@ -22,10 +22,11 @@
 # noisy) and their medians printed with the budget lines, and at the end a
 # table of every state's medians. What a 10 ms loop costs here depends on
 # where in the 10 ms it wakes beside the others, drawn anew at each start: the
-# same loop measured against itself this way came out 0.91 in one state and 1.14
-# in the next. So each window runs several copies of the gauge and of the loop
-# making the tick's calls, started one of each in turn, and takes each one's
-# median copy. Resident memory is the first gauge's in the last window, at its
+# same loop measured against itself with one copy of each came out 0.91 in one
+# state and 1.14 in the next. So each window runs several copies of the gauge
+# and of the loop making the tick's calls, started one of each in turn, and
+# takes each one's median copy (with three, the loop against itself came out
+# 0.88 and 0.97: a few hundredths are still noise). Resident memory is the first gauge's in the last window, at its
 # end, and its peak over that window (bench/soak follows it for longer, with
 # the menu and the About box opened). A budget that is over is reported, not
 # failed.
