@@ -4,10 +4,12 @@
 # instructions it runs, next to the same figures of the C loop that makes the
 # tick's system calls and draws nothing (bench/side_by_side/tick_calls.c),
 # both under valgrind's lackey on one private Xvfb. A loop that wakes every
-# 10 ms finds its caches cold, so what the gauge's tick costs beyond its
-# system calls follows these counts more closely than its instructions; and
-# unlike the side-by-side CPU ratios they do not move with the machine's
-# load, so they show what a change to the tick's code saves. The kernel's
+# 10 ms finds its caches and address translations cold: added to the loop of
+# the tick's calls on this machine, each page of code a tick enters cost
+# about 0.3 % of a tick, a thousand instructions some 0.4 %, while lines of
+# data read independently of each other cost almost nothing. Unlike the
+# side-by-side CPU ratios these counts do not move with the machine's load,
+# so they show what a change to the tick's code saves. The kernel's
 # work is not counted. Lackey runs a program about a hundred times slower: the
 # gauge takes a minute or two to start, so the run is long.
 #

@@ -26,10 +26,10 @@
 # state and 1.14 in the next. So each window runs several copies of the gauge
 # and of the loop making the tick's calls, started one of each in turn, and
 # takes each one's median copy (with three, the loop against itself came out
-# 0.88 and 0.97: a few hundredths are still noise). Resident memory is the first gauge's in the last window, at its
-# end, and its peak over that window (bench/soak follows it for longer, with
-# the menu and the About box opened). A budget that is over is reported, not
-# failed.
+# 0.88 and 0.97: a few hundredths are still noise). Resident memory is the
+# first gauge's in the last window, at its end, and its peak over that window
+# (bench/soak follows it for longer, with the menu and the About box opened).
+# A budget that is over is reported, not failed.
 #
 #   bench/side_by_side/run.sh [gauge binary] [seconds per window] [windows] [states] [copies]
 #
@@ -154,6 +154,10 @@ measureState() {
     pids+=($!)
     names+=(files)
   }
+  pidOf() {
+    local i
+    for i in "${!names[@]}"; do if [ "${names[$i]}" = "$1" ]; then echo "${pids[$i]}"; fi; done
+  }
   # The median of the nanoseconds each process of a figure ran in the window.
   medianOf() {
     local figure="$1" i
@@ -192,9 +196,9 @@ measureState() {
       fi
     done
     lines+=("$(medianOf gauge) $(medianOf bare) $(medianOf conky) $(medianOf calls) $(medianOf files)")
-    resident="$(residentKilobytes "${pids[0]}") $(residentKilobytes "${pids[2 * copies]}")"
-    resident+=" $(residentKilobytes "${pids[2 * copies + 1]}")"
-    peak="$(peakKilobytes "${pids[0]}")"
+    resident="$(residentKilobytes "$(pidOf gauge-1)") $(residentKilobytes "$(pidOf bare)")"
+    resident+=" $(residentKilobytes "$(pidOf conky)")"
+    peak="$(peakKilobytes "$(pidOf gauge-1)")"
     stopMeasured
   done
   local load
