@@ -67,6 +67,12 @@ QString CompositorPointer::Connect(const QString& scriptPath) {
         return QStringLiteral("the compositor is neither KWin nor GNOME Shell, the two that tell where it is");
     }
 
+    // The object is there before the name: the compositor reports where the
+    // pointer is as soon as the name appears, and a report sent to a path not
+    // yet offered would be lost until the pointer moves again.
+    reports_ = std::make_unique<PointerReports>(connection_, compositor, screenWidth_, screenHeight_);
+    if (!connection_.registerVirtualObject(QLatin1String(kPointerObjectPath), reports_.get()))
+        return QStringLiteral("the object %1 cannot be offered on the bus").arg(QLatin1String(kPointerObjectPath));
     const QString name = QLatin1String(kPointerBusName);
     const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> registered =
         bus->registerService(name, QDBusConnectionInterface::DontQueueService,
@@ -74,9 +80,6 @@ QString CompositorPointer::Connect(const QString& scriptPath) {
     if (!registered.isValid() || registered.value() != QDBusConnectionInterface::ServiceRegistered)
         return QStringLiteral("another program (another copy of the gauge?) holds the name %1").arg(name);
     ownsName_ = true;
-    reports_ = std::make_unique<PointerReports>(connection_, compositor, screenWidth_, screenHeight_);
-    if (!connection_.registerVirtualObject(QLatin1String(kPointerObjectPath), reports_.get()))
-        return QStringLiteral("the object %1 cannot be offered on the bus").arg(QLatin1String(kPointerObjectPath));
 
     if (compositor == kShellService) return ShellExtension::Problem(connection_);
     script_ = std::make_unique<KWinScript>(connection_);

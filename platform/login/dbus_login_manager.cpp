@@ -2,6 +2,10 @@
 
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
+#include <QEventLoop>
+#include <QTimer>
 #include <QVariant>
 #include <QtGlobal>
 
@@ -27,6 +31,7 @@ const QString kSessionInterface = QStringLiteral("org.freedesktop.login1.Session
 // policy may still ask.
 constexpr int kPowerOffTimeoutMilliseconds = 120'000;
 constexpr int kSessionTimeoutMilliseconds = 25'000;
+constexpr int kNoReplyGraceMilliseconds = 1'000;
 
 QString NewConnectionName() {
     static std::atomic<unsigned> next{0};
@@ -64,7 +69,23 @@ QDBusMessage DBusLoginManager::Call(QDBusMessage message, int timeoutMillisecond
                                          QStringLiteral("The bus cannot be reached."));
     // A person is waiting for the answer, so the policy may ask them.
     message.setInteractiveAuthorizationAllowed(true);
-    return bus.call(message, QDBus::BlockWithGui, timeoutMilliseconds);
+    // The event loop runs while the answer is awaited. Qt's own way of doing
+    // so (QDBus::BlockWithGui) can miss an answer that comes back at once and
+    // then wait for ever; the watcher hears one however soon it comes.
+    const QDBusPendingCall pending = bus.asyncCall(message, timeoutMilliseconds);
+    if (!pending.isFinished()) {
+        QEventLoop loop;
+        const QDBusPendingCallWatcher watcher(pending);
+        QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+        // The bus library ends the call with NoReply at its timeout; this
+        // ends the wait should even that never be heard.
+        QTimer::singleShot(timeoutMilliseconds + kNoReplyGraceMilliseconds, &loop, &QEventLoop::quit);
+        if (!pending.isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (!pending.isFinished())
+        return QDBusMessage::createError(QStringLiteral("org.freedesktop.DBus.Error.NoReply"),
+                                         QStringLiteral("The login manager did not answer."));
+    return pending.reply();
 }
 
 LoginRequestResult DBusLoginManager::LogOff() {

@@ -5,7 +5,9 @@ gauge's script, GNOME Shell through the gauge's extension. The pointer is
 the compositor's own, driven through KWin's fake input or the Shell's
 remote desktop."""
 
+import contextlib
 import os
+import select
 import signal
 import subprocess
 import time
@@ -25,6 +27,51 @@ EXTENSION = os.path.join(SOURCE, "platform", "compositor", "gnome-extension", "k
 
 def client(name):
     return os.path.join(harness.options.clients, name)
+
+
+class Reports:
+    """Watches the sandbox's bus for the positions sent to the gauge."""
+
+    def __init__(self, sandbox):
+        self.monitor = subprocess.Popen(
+            ["dbus-monitor", "--address", sandbox.bus_address, "--monitor",
+             "type='method_call',interface='org.kalupa.Pointer',member='Moved'"],
+            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=sandbox.environment)
+        self.printed = ""
+        # It is watching once the bus has taken its name back.
+        self._wait_for("member=NameLost", "dbus-monitor to start watching the bus")
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exception):
+        self.monitor.kill()
+        self.monitor.wait()
+        self.monitor.stdout.close()
+
+    def wait_for_one(self):
+        self._wait_for("member=Moved", "the compositor's first report of the pointer")
+
+    def _wait_for(self, text, what):
+        """Waits until dbus-monitor has printed text, which it then forgets."""
+        def printed_text():
+            output = self.monitor.stdout.fileno()
+            while select.select([output], [], [], 0)[0]:
+                chunk = os.read(output, 65536)
+                if not chunk:
+                    raise harness.HarnessError("dbus-monitor ended:\n%s" % self.printed)
+                self.printed += chunk.decode(errors="replace")
+            found = self.printed.find(text)
+            if found < 0:
+                return False
+            self.printed = self.printed[found + len(text):]
+            return True
+
+        try:
+            harness.wait_until(printed_text, timeout=15, what=what)
+        except BaseException:
+            self.__exit__()
+            raise
 
 
 class CompositorTest:
@@ -63,18 +110,32 @@ class CompositorTest:
         return {"WAYLAND_DISPLAY": self.compositor.wayland_display, "XDG_SESSION_TYPE": "wayland",
                 "DBUS_SESSION_BUS_ADDRESS": self.sandbox.bus_address}
 
-    def start_gauge(self, **environment):
+    def start_gauge(self, reported=True, **environment):
+        """Starts the gauge and finds its window; with reported, also waits
+        until the compositor has told it where the pointer is. Until then the
+        gauge knows only what XWayland says, and a pointer that reached an
+        edge before the compositor's first report would arrive unseen."""
         variables = self.gauge_environment()
         variables.update(environment)
-        program = self.session.start(extra_environment=variables)
-        return program, self.session.find_window(timeout=20)
+        with Reports(self.sandbox) if reported else contextlib.nullcontext() as reports:
+            self.gauge = self.session.start(extra_environment=variables)
+            window = self.session.find_window(timeout=20)
+            if reported:
+                reports.wait_for_one()
+                # Dozens of ticks for the gauge to take it in.
+                time.sleep(SETTLE)
+        return self.gauge, window
 
     def wait_for_state(self, window, state):
         # The wait ends as soon as the state is there; its bound leaves room for
         # a machine so loaded that the compositor's report and the next tick
         # each wait for a processor (seen to take over 5 s beside 15 busy loops).
-        harness.wait_until(lambda: harness.map_state(self.compositor.display, window) == state, timeout=15,
-                           what="the gauge's map state %s" % state)
+        try:
+            harness.wait_until(lambda: harness.map_state(self.compositor.display, window) == state, timeout=15,
+                               what="the gauge's map state %s" % state)
+        except harness.HarnessError as error:
+            raise harness.HarnessError("%s\nthe gauge said:\n%s\nthe compositor's log ends:\n%s"
+                                       % (error, self.gauge.log_text(), compositors.log_tail(self.compositor.log)))
 
     def assert_state_stays(self, window, state):
         time.sleep(SETTLE)
@@ -104,7 +165,7 @@ class CompositorTest:
 
     def check_blind(self, why, **environment):
         """The gauge says once why its edge toggle may be blind, and runs."""
-        program, window = self.start_gauge(**environment)
+        program, window = self.start_gauge(reported=False, **environment)
         harness.wait_until(lambda: self.blind_lines(program), timeout=5, what="the line that says why")
         lines = self.blind_lines(program)
         self.assertEqual(len(lines), 1, program.log_text())
@@ -126,7 +187,6 @@ class CompositorEdges(CompositorTest):
 
     def test_a_position_from_another_program_on_the_bus_changes_nothing(self):
         program, window = self.start_gauge()
-        # The compositor's first report has come once a move is seen.
         self.compositor.move(0, 400)
         self.wait_for_state(window, "IsUnMapped")
         self.compositor.move(*MIDDLE)
