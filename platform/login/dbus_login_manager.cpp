@@ -70,15 +70,17 @@ QDBusMessage DBusLoginManager::Call(QDBusMessage message, int timeoutMillisecond
     // A person is waiting for the answer, so the policy may ask them.
     message.setInteractiveAuthorizationAllowed(true);
     // The event loop runs while the answer is awaited. Qt's own way of doing
-    // so (QDBus::BlockWithGui) can miss an answer that comes back at once and
-    // then wait for ever; the watcher hears one however soon it comes.
+    // so (QDBus::BlockWithGui) was seen to wait for ever, with no timeout
+    // left to end it, now and then when the answer came quickly; a watcher
+    // hears the answer however soon it comes, and a timer of our own ends
+    // the wait in any case.
     const QDBusPendingCall pending = bus.asyncCall(message, timeoutMilliseconds);
     if (!pending.isFinished()) {
         QEventLoop loop;
         const QDBusPendingCallWatcher watcher(pending);
         QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
         // The bus library ends the call with NoReply at its timeout; this
-        // ends the wait should even that never be heard.
+        // timer ends the wait should even that never come.
         QTimer::singleShot(timeoutMilliseconds + kNoReplyGraceMilliseconds, &loop, &QEventLoop::quit);
         if (!pending.isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
