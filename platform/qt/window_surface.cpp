@@ -112,15 +112,17 @@ void WindowSurface::mouseMoveEvent(QMouseEvent* event) {
             owner_.moveState_ = MoveState::None;
             return;
         }
+        // The press's own grab brings every motion here until the button is
+        // let go, and the X server ends it at the release itself. (A grab of
+        // the program's own would last until the program had read the
+        // release, and take a click meant for another window in between.)
         owner_.moveState_ = MoveState::Following;
-        grabMouse();
     }
     if (owner_.moveState_ == MoveState::Following) move(global - owner_.moveOffset_);
 }
 
 void WindowSurface::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
-    if (owner_.moveState_ == QtWindow::MoveState::Following) releaseMouse();
     owner_.moveState_ = QtWindow::MoveState::None;
 }
 

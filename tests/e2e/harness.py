@@ -528,6 +528,25 @@ def drag(display, start, travel, steps=10, pause=0.03, release=True):
         xdotool(display, "mouseup", 1)
 
 
+def wait_for_line(stream, wanted, timeout=DEFAULT_TIMEOUT):
+    """Reads a helper's lines until one that starts with wanted; the lines
+    before it. The stream is unbuffered, so that what select says of it is
+    what is left to read."""
+    before = []
+    deadline = time.monotonic() + timeout
+    while True:
+        remaining = deadline - time.monotonic()
+        if remaining <= 0 or not select.select([stream], [], [], remaining)[0]:
+            raise HarnessError("no line %r within %.1f s, only %r" % (wanted, timeout, before))
+        raw = stream.readline()
+        if not raw:
+            raise HarnessError("the helper ended without %r, after %r" % (wanted, before))
+        line = raw.decode(errors="replace").rstrip("\n")
+        if line.startswith(wanted):
+            return before
+        before.append(line)
+
+
 def double_click(display, x, y):
     move_pointer(display, x, y)
     xdotool(display, "click", "--repeat", 2, "--delay", 80, 1)
@@ -721,10 +740,11 @@ class Session:
         return program
 
     def start_helper(self, command, extra_environment=None, stdout=subprocess.DEVNULL):
-        """Another X client on the display, stopped with the session."""
+        """Another X client on the display, stopped with the session. Its
+        output is read unbuffered, a line at a time (see wait_for_line)."""
         environment = dict(tool_environment(self.display), **(extra_environment or {}))
         helper = subprocess.Popen(command, env=environment, stdin=subprocess.DEVNULL, stdout=stdout,
-                                  stderr=subprocess.DEVNULL, start_new_session=True)
+                                  stderr=subprocess.DEVNULL, start_new_session=True, bufsize=0)
         self.helpers.append(helper)
         return helper
 

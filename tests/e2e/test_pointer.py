@@ -4,6 +4,8 @@ the right button opens its menu, with About, log off, shut down and the
 end of the program."""
 
 import os
+import signal
+import subprocess
 import time
 import unittest
 
@@ -115,6 +117,27 @@ class DragWithoutWindowManager(GaugeTest):
             with self.subTest(where=where, travel=travel):
                 self.drag_and_check(where, travel)
         self.assertTrue(self.program.running(), self.program.log_text())
+
+    def test_a_click_on_another_window_just_after_a_drag_goes_to_that_window(self):
+        # Another program's window, which tells of each press it gets.
+        other = (600, 300, 100, 100)
+        watcher = self.session.start_helper(
+            ["xev", "-name", "watcher", "-geometry", "%dx%d+%d+%d" % (other[2], other[3], other[0], other[1]),
+             "-event", "button"], stdout=subprocess.PIPE)
+        harness.wait_for_window(self.display, name="watcher")
+        harness.drag(self.display, (POSITION[0] + ON_WINDOW[0], POSITION[1] + ON_WINDOW[1]), (40, 30), release=False)
+        self.wait_for_position((POSITION[0] + 40, POSITION[1] + 30))
+        # The gauge is too busy to read the release before the click comes.
+        self.program.send_signal(signal.SIGSTOP)
+        try:
+            harness.xdotool(self.display, "mouseup", 1)
+            harness.move_pointer(self.display, other[0] + other[2] // 2, other[1] + other[3] // 2)
+            harness.xdotool(self.display, "click", 1)
+            harness.wait_for_line(watcher.stdout, "ButtonPress event", timeout=5)
+        finally:
+            self.program.send_signal(signal.SIGCONT)
+        self.assertTrue(self.program.running(), self.program.log_text())
+        self.assertEqual(self.position(), (POSITION[0] + 40, POSITION[1] + 30))
 
     def test_a_click_without_travel_leaves_the_window_where_it_is(self):
         left, top = self.position()

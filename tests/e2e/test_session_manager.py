@@ -7,7 +7,6 @@ place saved. A second session client that reports every save as failed
 import argparse
 import os
 import re
-import select
 import subprocess
 import sys
 import time
@@ -23,22 +22,6 @@ TRAVEL = (50, 40)
 SESSION_NAME = "gauge"
 
 refusing_client = None
-
-
-def wait_for_line(stream, wanted, timeout=harness.DEFAULT_TIMEOUT):
-    """Reads the helper's lines until the wanted one; the lines before it."""
-    before = []
-    deadline = time.monotonic() + timeout
-    while True:
-        remaining = deadline - time.monotonic()
-        if remaining <= 0 or not select.select([stream], [], [], remaining)[0]:
-            raise harness.HarnessError("no line %r within %.1f s, only %r" % (wanted, timeout, before))
-        line = stream.readline().decode().rstrip("\n")
-        if line == wanted:
-            return before
-        if not line:
-            raise harness.HarnessError("the helper ended without %r, after %r" % (wanted, before))
-        before.append(line)
 
 
 class SessionManager:
@@ -171,11 +154,11 @@ class GaugeInSession(unittest.TestCase):
         self.open_session()
         refusing = self.session.start_helper([refusing_client], dict(self.manager.environment()),
                                              stdout=subprocess.PIPE)
-        wait_for_line(refusing.stdout, "joined")
+        harness.wait_for_line(refusing.stdout, "joined")
         self.start_gauge()
         self.drag()
         self.manager.shut_down(with_checkpoint=True)
-        wait_for_line(refusing.stdout, "save")
+        harness.wait_for_line(refusing.stdout, "save")
         self.wait_for_saved_place()
         # xsm tells of the failed save and offers to cancel the log out.
         self.manager.press_in_dialog("Save Failure", 1)
