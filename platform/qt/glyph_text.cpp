@@ -8,6 +8,7 @@
 
 #include "platform/hot.h"
 #include "platform/qt/box_math.h"
+#include "platform/qt/pixel_blend.h"
 
 namespace kalupa {
 namespace {
@@ -33,27 +34,6 @@ constexpr std::array<bool, 128> kValueCharacters = [] {
 // enough for every digit at every place it takes and the pairs that meet in
 // a column. Past it, they are drawn anew.
 constexpr std::size_t kMostColumnPixels = 1 << 16;
-
-// x × a / 255 on each byte of a pixel, rounded as Qt's painter rounds it.
-inline quint32 ByteMultiply(quint32 x, quint32 a) {
-    quint32 t = (x & 0xff00ff) * a;
-    t = (t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8;
-    t &= 0xff00ff;
-    x = ((x >> 8) & 0xff00ff) * a;
-    x = (x + ((x >> 8) & 0xff00ff) + 0x800080);
-    x &= 0xff00ff00;
-    return x | t;
-}
-
-// An opaque colour laid over a pixel at a grey glyph's coverage of it.
-inline void Blend(quint32& pixel, quint32 color, quint32 coverage) {
-    if (coverage == 255) {
-        pixel = color;
-        return;
-    }
-    const quint32 ink = ByteMultiply(color, coverage);
-    pixel = ink + ByteMultiply(pixel, qAlpha(~ink));
-}
 
 // A column laid whose pixels are not drawn yet.
 constexpr std::uint32_t kMissingColumn = 0xFFFFFFFE;
@@ -399,14 +379,21 @@ KALUPA_HOT void GlyphText::DrawLaid(const FramePixels& frame, const QRect& clip)
         // Most glyphs lie outside the columns that changed.
         if (stamp.first > part.right() || stamp.last < part.left()) continue;
         const QRect inked = Common(stamp.rect, part);
-        for (int y = inked.top(); y <= inked.bottom(); ++y) {
-            auto* row = reinterpret_cast<quint32*>(pixels + y * stride);
+        // Each run of columns that blend, row by row.
+        for (int first = inked.left(); first <= inked.right();) {
+            if (laid_[static_cast<std::size_t>(first - left)] != kBlendColumn) {
+                ++first;
+                continue;
+            }
+            int end = first + 1;
+            while (end <= inked.right() && laid_[static_cast<std::size_t>(end - left)] == kBlendColumn) ++end;
             const std::uint8_t* coverage = stamp.coverage.data() +
-                                           static_cast<std::ptrdiff_t>(y - stamp.rect.top()) * stamp.rect.width() +
-                                           (inked.left() - stamp.rect.left());
-            for (int x = inked.left(); x <= inked.right(); ++x, ++coverage)
-                if (*coverage != 0 && laid_[static_cast<std::size_t>(x - left)] == kBlendColumn)
-                    Blend(row[x], ink, *coverage);
+                                           static_cast<std::ptrdiff_t>(inked.top() - stamp.rect.top()) *
+                                               stamp.rect.width() +
+                                           (first - stamp.rect.left());
+            for (int y = inked.top(); y <= inked.bottom(); ++y, coverage += stamp.rect.width())
+                BlendRun(reinterpret_cast<quint32*>(pixels + y * stride) + first, coverage, end - first, ink);
+            first = end;
         }
     }
     MarkShown();
