@@ -114,16 +114,20 @@ void FramePresenter::InvalidateAll() {
 KALUPA_HOT void FramePresenter::InvalidateText(QtLabel& label) {
     // Ink of this text may reach into the boxes of the labels around it.
     for (QtLabel* other : NeighbourhoodOf(label).near) other->ForgetPlate();
-    if (std::find(changedTexts_.begin(), changedTexts_.end(), &label) == changedTexts_.end())
-        changedTexts_.push_back(&label);
+    // (Plain loops here and below: the standard searches are unrolled four
+    // times over, code that each tick would run from a cold cache.)
+    bool queued = false;
+    for (const QtLabel* changed : changedTexts_) queued = queued || changed == &label;
+    if (!queued) changedTexts_.push_back(&label);
     if (toolkit_.Lock().OnUserInterfaceThread()) widget_.update(InkBox(label.Box()));
 }
 
 KALUPA_HOT const FramePresenter::Neighbourhood& FramePresenter::NeighbourhoodOf(const QtLabel& label) {
     if (neighbourhoods_.size() != labels_.size()) FindNeighbourhoods();
-    auto self = std::find_if(labels_.begin(), labels_.end(), [&](const auto& other) { return other.get() == &label; });
+    for (std::size_t i = 0; i < labels_.size(); ++i)
+        if (labels_[i].get() == &label) return neighbourhoods_[i];
     static const Neighbourhood kAlone;
-    return self == labels_.end() ? kAlone : neighbourhoods_[static_cast<std::size_t>(self - labels_.begin())];
+    return kAlone;
 }
 
 void FramePresenter::FindNeighbourhoods() {

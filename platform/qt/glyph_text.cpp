@@ -267,8 +267,9 @@ KALUPA_HOT bool GlyphText::Lay(const FramePixels& frame, const QRect& box, bool 
         key.color = color;
         if (key == laidKeys_[x] && laid_[x] != kMissingColumn) continue;
         laidKeys_[x] = key;
-        if (greyColumns_ == GreyColumns::Blended &&
-            std::all_of(key.glyphs.begin(), key.glyphs.begin() + depth, [](const Stamp* stamp) { return stamp->gray; })) {
+        bool blends = greyColumns_ == GreyColumns::Blended;
+        for (int i = 0; i < depth; ++i) blends = blends && key.glyphs[i]->gray;
+        if (blends) {
             laid_[x] = kBlendColumn;
             continue;
         }
