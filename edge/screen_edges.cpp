@@ -8,8 +8,6 @@ namespace kalupa {
 namespace {
 
 // 64 bits, so that the pixels beside the farthest ones still have a place.
-// (A plain loop: std::any_of's is unrolled four times over, and each tick
-// runs this four times, from a cold cache.)
 KALUPA_HOT bool OnSomeMonitor(const std::vector<Rect>& monitors, std::int64_t x, std::int64_t y) {
     for (const Rect& monitor : monitors)
         if (x >= monitor.left && x < monitor.right && y >= monitor.top && y < monitor.bottom) return true;

@@ -114,8 +114,6 @@ void FramePresenter::InvalidateAll() {
 KALUPA_HOT void FramePresenter::InvalidateText(QtLabel& label) {
     // Ink of this text may reach into the boxes of the labels around it.
     for (QtLabel* other : NeighbourhoodOf(label).near) other->ForgetPlate();
-    // (Plain loops here and below: the standard searches are unrolled four
-    // times over, code that each tick would run from a cold cache.)
     bool queued = false;
     for (const QtLabel* changed : changedTexts_) queued = queued || changed == &label;
     if (!queued) changedTexts_.push_back(&label);
