@@ -168,6 +168,15 @@ class ServerLeftovers(unittest.TestCase):
         self.addCleanup(xvfb.stop)
         path = "/tmp/.X11-unix/X" + xvfb.display[1:]
         self.assertTrue(os.path.exists(path), path)
+        # The server's lock is made to name this live process first: the lock
+        # of a killed server names a dead one, and a server of a test running
+        # beside this one would take the number, and its socket, at once.
+        lock = "/tmp/.X%s-lock" % xvfb.display[1:]
+        held = "%s.held-%d" % (lock, os.getpid())
+        with open(held, "wb") as output:
+            output.write(b"%10d\n" % os.getpid())
+        os.replace(held, lock)
+        self.addCleanup(os.remove, lock)
         os.killpg(xvfb.process.pid, signal.SIGKILL)
         xvfb.process.wait(timeout=5)
         self.assertTrue(os.path.exists(path), "SIGKILL leaves the socket behind")
