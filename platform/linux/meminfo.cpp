@@ -1,7 +1,8 @@
 #include "platform/linux/meminfo.h"
 
-#include <charconv>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -13,33 +14,84 @@ namespace {
 // Figures in kB above this would overflow a byte count.
 constexpr std::uint64_t kLargestKilobytes = std::numeric_limits<std::uint64_t>::max() / 1024;
 
-// What a value's blanks are: spaces and tabs, and after the unit also
-// carriage returns.
-enum class Blanks { SpacesAndTabs, AndCarriageReturns };
-
-// Where text's first character that is not a blank lies; the text's size
-// when there is none. (Compared one by one: the file is read every tick, and
-// find_first_not_of searches its set anew for every character.)
-KALUPA_HOT std::size_t SkipBlanks(std::string_view text, Blanks blanks) {
-    const bool carriageReturns = blanks == Blanks::AndCarriageReturns;
-    std::size_t at = 0;
-    while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || (carriageReturns && text[at] == '\r'))) ++at;
+// Where the run of spaces and tabs from at ends. The kernel pads each value
+// to its column with spaces, read here a word at a time where the machine
+// keeps a word's first byte lowest.
+KALUPA_HOT const char* SkipSpacesAndTabs(const char* at, const char* end) {
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t kSpaces = 0x2020202020202020;
+        while (end - at >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, at, sizeof word);
+            if (word != kSpaces) {
+                at += std::countr_zero(word ^ kSpaces) / 8;
+                break;
+            }
+            at += 8;
+        }
+    }
+    while (at != end && (*at == ' ' || *at == '\t')) ++at;
     return at;
 }
 
-// The number of a "Key:   value kB" line's value part, or nullopt when the
-// value is not a plain count of kB.
-KALUPA_HOT std::optional<std::uint64_t> ParseKilobytes(std::string_view value) {
-    const auto start = SkipBlanks(value, Blanks::SpacesAndTabs);
-    if (start == value.size()) return std::nullopt;
-    value.remove_prefix(start);
+// Digits past sixteen may pass the bound; such a number is read again here,
+// with each digit checked.
+KALUPA_COLD std::optional<std::uint64_t> ParseLongKilobytes(const char* digits, const char* end) {
     std::uint64_t kilobytes = 0;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), kilobytes);
-    if (error != std::errc{} || kilobytes > kLargestKilobytes) return std::nullopt;
-    std::string_view unit(end, static_cast<std::size_t>(value.data() + value.size() - end));
-    unit.remove_prefix(SkipBlanks(unit, Blanks::AndCarriageReturns));
-    while (!unit.empty() && (unit.back() == ' ' || unit.back() == '\t' || unit.back() == '\r')) unit.remove_suffix(1);
-    if (!unit.empty() && unit != "kB") return std::nullopt;
+    for (; digits != end; ++digits) {
+        // Past a tenth of the bound, one more digit goes past it.
+        if (kilobytes > kLargestKilobytes / 10) return std::nullopt;
+        kilobytes = kilobytes * 10 + static_cast<std::uint64_t>(*digits - '0');
+    }
+    if (kilobytes > kLargestKilobytes) return std::nullopt;
+    return kilobytes;
+}
+
+// The number of a "Key:   value kB" line's value part, from at to end, or
+// nullopt when the value is not a plain count of kB.
+KALUPA_HOT std::optional<std::uint64_t> ParseKilobytes(const char* at, const char* end) {
+    at = SkipSpacesAndTabs(at, end);
+    const char* const digits = at;
+    std::uint64_t kilobytes = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Eight digits at a time, as many as the kernel writes for most
+        // figures: a word whose bytes are all from '0' to '9' is their number.
+        while (end - at >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, at, sizeof word);
+            // Each byte's high half is 3, and stays 3 with 6 added (no byte
+            // that passes the first test carries into the next).
+            constexpr std::uint64_t kHighHalves = 0xF0F0F0F0F0F0F0F0;
+            if ((word & kHighHalves) != 0x3030303030303030 ||
+                ((word + 0x0606060606060606) & kHighHalves) != 0x3030303030303030)
+                break;
+            word -= 0x3030303030303030;
+            // Pairs of digits, then fours, then the eight (the first byte is the highest digit).
+            word = (word * 10 + (word >> 8)) & 0x00FF00FF00FF00FF;
+            word = (word * 100 + (word >> 16)) & 0x0000FFFF0000FFFF;
+            word = (word * 10000 + (word >> 32)) & 0xFFFFFFFF;
+            kilobytes = kilobytes * 100'000'000 + word;
+            at += 8;
+        }
+    }
+    for (; at != end; ++at) {
+        const unsigned digit = static_cast<unsigned char>(*at) - unsigned{'0'};
+        if (digit > 9) break;
+        kilobytes = kilobytes * 10 + digit;
+    }
+    if (at == digits) return std::nullopt;
+    // Sixteen digits stay below the bound.
+    static_assert(kLargestKilobytes > 9'999'999'999'999'999);
+    if (at - digits > 16) {
+        const auto checked = ParseLongKilobytes(digits, at);
+        if (!checked) return std::nullopt;
+        kilobytes = *checked;
+    }
+    // The unit: "kB" or none, with blanks (carriage returns too) around it.
+    auto blank = [](char character) { return character == ' ' || character == '\t' || character == '\r'; };
+    while (at != end && blank(*at)) ++at;
+    while (end != at && blank(end[-1])) --end;
+    if (at != end && !(end - at == 2 && at[0] == 'k' && at[1] == 'B')) return std::nullopt;
     return kilobytes;
 }
 
@@ -62,19 +114,22 @@ KALUPA_HOT std::optional<std::uint64_t>* FieldFor(MeminfoFields& fields, std::st
 
 KALUPA_HOT MeminfoFields ParseFields(std::string_view text) {
     MeminfoFields fields;
-    while (!text.empty()) {
-        const auto lineEnd = text.find('\n');
-        const auto line = text.substr(0, lineEnd);
-        text = lineEnd == std::string_view::npos ? std::string_view{} : text.substr(lineEnd + 1);
-        const auto colon = line.find(':');
-        if (colon == std::string_view::npos) continue;
-        auto* field = FieldFor(fields, line.substr(0, colon));
-        // The kernel writes each key once; a repeated key keeps its first value.
-        if (field != nullptr && !field->has_value()) *field = ParseKilobytes(line.substr(colon + 1));
-        // Where the kernel gives the available figure (every kernel since
-        // 3.14, on the file's third line), the free, buffers and cached ones
-        // are not used, and the fifty lines after it need no look.
-        if (fields.total && fields.available) break;
+    const char* line = text.data();
+    const char* const end = line + text.size();
+    while (line != end) {
+        const auto* newline = static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
+        const char* const lineEnd = newline ? newline : end;
+        const auto* colon = static_cast<const char*>(std::memchr(line, ':', static_cast<std::size_t>(lineEnd - line)));
+        if (colon != nullptr) {
+            auto* field = FieldFor(fields, std::string_view(line, static_cast<std::size_t>(colon - line)));
+            // The kernel writes each key once; a repeated key keeps its first value.
+            if (field != nullptr && !field->has_value()) *field = ParseKilobytes(colon + 1, lineEnd);
+            // Where the kernel gives the available figure (every kernel since
+            // 3.14, on the file's third line), the free, buffers and cached ones
+            // are not used, and the fifty lines after it need no look.
+            if (fields.total && fields.available) break;
+        }
+        line = newline ? newline + 1 : end;
     }
     return fields;
 }

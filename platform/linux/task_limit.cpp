@@ -1,7 +1,6 @@
 #include "platform/linux/task_limit.h"
 
 #include <algorithm>
-#include <charconv>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -24,9 +23,14 @@ std::string_view TrimLine(std::string_view text) {
 }
 
 KALUPA_HOT std::optional<std::uint64_t> ParseDigits(std::string_view digits) {
+    if (digits.empty()) return std::nullopt;
     std::uint64_t value = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (error != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
+    for (const char character : digits) {
+        if (character < '0' || character > '9') return std::nullopt;
+        if (__builtin_mul_overflow(value, 10u, &value) ||
+            __builtin_add_overflow(value, static_cast<unsigned>(character - '0'), &value))
+            return std::nullopt;
+    }
     return value;
 }
 
@@ -106,23 +110,30 @@ std::optional<std::uint64_t> ParseCount(std::string_view text) {
 
 KALUPA_HOT std::optional<std::uint64_t> ParseLoadavgThreads(std::string_view text) {
     // "load1 load5 load15 running/total last-pid"
-    std::string_view field;
     // Blanks compared one by one: find_first_of searches its set anew for
-    // every character, and the file is read every tick.
-    auto blank = [](char character) { return character == ' ' || character == '\t'; };
+    // every character, and the file is read every tick. Spaces, tabs and the
+    // line's end are all at or below ' ', so one comparison passes most
+    // characters of a field.
+    constexpr std::uint64_t kBlanks = (std::uint64_t{1} << ' ') | (std::uint64_t{1} << '\t');
+    constexpr std::uint64_t kFieldEnds = kBlanks | (std::uint64_t{1} << '\n');
+    auto among = [](char character, std::uint64_t set) {
+        const auto code = static_cast<unsigned char>(character);
+        return code <= ' ' && ((set >> code) & 1) != 0;
+    };
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    const char* field = at;
     for (int index = 0; index < 4; ++index) {
-        std::size_t start = 0;
-        while (start < text.size() && blank(text[start])) ++start;
-        if (start == text.size()) return std::nullopt;
-        text.remove_prefix(start);
-        std::size_t end = 0;
-        while (end < text.size() && !blank(text[end]) && text[end] != '\n') ++end;
-        field = text.substr(0, end);
-        text.remove_prefix(end);
+        while (at != end && among(*at, kBlanks)) ++at;
+        if (at == end) return std::nullopt;
+        field = at;
+        while (at != end && !among(*at, kFieldEnds)) ++at;
     }
-    const auto slash = field.find('/');
-    if (slash == std::string_view::npos || !ParseDigits(field.substr(0, slash))) return std::nullopt;
-    return ParseDigits(field.substr(slash + 1));
+    const char* slash = field;
+    while (slash != at && *slash != '/') ++slash;
+    if (slash == at || !ParseDigits(std::string_view(field, static_cast<std::size_t>(slash - field))))
+        return std::nullopt;
+    return ParseDigits(std::string_view(slash + 1, static_cast<std::size_t>(at - slash - 1)));
 }
 
 std::int32_t FreeTaskPercent(std::uint64_t limit, std::uint64_t current) {

@@ -84,8 +84,13 @@ void GlyphText::SetPlate(const QImage& plate, const QRect& rect) {
 void GlyphText::ForgetColumns() {
     columns_.clear();
     columnPixels_.clear();
+    ForgetLaidColumns();
+}
+
+void GlyphText::ForgetLaidColumns() {
     // No key has a column left of every box, so none matches these.
     std::fill(laidKeys_.begin(), laidKeys_.end(), ColumnKey{-1});
+    columnsLaid_ = true;
     unshownFirst_ = 0;
     unshownLast_ = static_cast<int>(laidKeys_.size()) - 1;
     keysComplete_ = false;
@@ -214,6 +219,12 @@ KALUPA_HOT bool GlyphText::Lay(const FramePixels& frame, const QRect& box, bool 
         penX += glyphs[i]->advance;
     }
     laidCount_ = text.size();
+    // A text of grey glyphs alone is its plate with each glyph blended over
+    // it: no column needs a look of its own. Its columns are laid anew when a
+    // text that needs them follows.
+    bool blends = greyColumns_ == GreyColumns::Blended;
+    for (std::size_t i = 0; i < laidCount_; ++i) blends = blends && placed_[i].stamp->gray;
+    if (!blends && !columnsLaid_) ForgetLaidColumns();
     // Only the columns of glyphs that came, went or moved since the last
     // laying can show other glyphs now; the rest keep what they were laid with.
     int dirtyFirst = left;
@@ -235,6 +246,14 @@ KALUPA_HOT bool GlyphText::Lay(const FramePixels& frame, const QRect& box, bool 
         }
     }
     keysComplete_ = false;
+    // Only these columns can show other glyphs than when last drawn.
+    unshownFirst_ = std::min(unshownFirst_, dirtyFirst - left);
+    unshownLast_ = std::max(unshownLast_, dirtyLast - left);
+    if (blends) {
+        columnsLaid_ = false;
+        KeepLaidGlyphs(color);
+        return true;
+    }
     // Glyphs are laid left to right: where their ink starts in that order
     // too, the search for a column's glyphs ends at the first that starts
     // right of it.
@@ -242,9 +261,6 @@ KALUPA_HOT bool GlyphText::Lay(const FramePixels& frame, const QRect& box, bool 
     for (std::size_t i = 1; i < laidCount_; ++i) inOrder = inOrder && placed_[i - 1].first <= placed_[i].first;
     bool missing = false;
     std::size_t glyph = 0;
-    // Only these columns can show other glyphs than when last drawn.
-    unshownFirst_ = std::min(unshownFirst_, dirtyFirst - left);
-    unshownLast_ = std::max(unshownLast_, dirtyLast - left);
     for (int x = dirtyFirst - left; x <= dirtyLast - left; ++x) {
         ColumnKey key{left + x};
         int depth = 0;
@@ -267,9 +283,9 @@ KALUPA_HOT bool GlyphText::Lay(const FramePixels& frame, const QRect& box, bool 
         key.color = color;
         if (key == laidKeys_[x] && laid_[x] != kMissingColumn) continue;
         laidKeys_[x] = key;
-        bool blends = greyColumns_ == GreyColumns::Blended;
-        for (int i = 0; i < depth; ++i) blends = blends && key.glyphs[i]->gray;
-        if (blends) {
+        bool columnBlends = greyColumns_ == GreyColumns::Blended;
+        for (int i = 0; i < depth; ++i) columnBlends = columnBlends && key.glyphs[i]->gray;
+        if (columnBlends) {
             laid_[x] = kBlendColumn;
             continue;
         }
@@ -281,12 +297,16 @@ KALUPA_HOT bool GlyphText::Lay(const FramePixels& frame, const QRect& box, bool 
         if (!mayRender) return false;
         RenderColumns(frame, box, scale, color);
     }
+    KeepLaidGlyphs(color);
+    return true;
+}
+
+KALUPA_HOT void GlyphText::KeepLaidGlyphs(QRgb color) {
     keysComplete_ = true;
     keysColor_ = color;
     for (std::size_t i = 0; i < laidCount_; ++i) keysStamps_[i] = placed_[i].stamp;
     keysCount_ = laidCount_;
     laidValid_ = true;
-    return true;
 }
 
 void GlyphText::RenderColumns(const FramePixels& frame, const QRect& box, qreal scale, QRgb color) {
@@ -335,6 +355,12 @@ void GlyphText::RenderColumns(const FramePixels& frame, const QRect& box, qreal 
 KALUPA_HOT QRect GlyphText::Changed() const {
     if (!laidValid_) return {};
     if (!shownValid_) return plateRect_;
+    if (!columnsLaid_) {
+        // Blended glyphs: every column laid anew is drawn again.
+        if (unshownFirst_ > unshownLast_) return {};
+        return QRect(plateRect_.left() + unshownFirst_, plateRect_.top(), unshownLast_ - unshownFirst_ + 1,
+                     plateRect_.height());
+    }
     // A column that shows the same glyphs in the same colour as before is
     // left alone: only the others, where old and new glyphs differ, are
     // drawn again.
@@ -366,6 +392,24 @@ KALUPA_HOT void GlyphText::DrawLaid(const FramePixels& frame, const QRect& clip)
         std::memcpy(pixels + y * stride + part.left() * 4,
                     plateBits_ + (y - plateRect_.top()) * plateStride_ + (part.left() - left) * 4,
                     static_cast<std::size_t>(part.width()) * 4);
+    const quint32 ink = keysColor_ | 0xFF000000;
+    if (!columnsLaid_) {
+        // Each glyph blended over the plate where it inks the part, row by row.
+        for (std::size_t i = 0; i < keysCount_; ++i) {
+            const Stamp& stamp = *keysStamps_[i];
+            const QRect inked = Common(stamp.rect, part);
+            if (inked.isEmpty()) continue;
+            const std::uint8_t* coverage =
+                stamp.coverage.data() +
+                static_cast<std::ptrdiff_t>(inked.top() - stamp.rect.top()) * stamp.rect.width() +
+                (inked.left() - stamp.rect.left());
+            for (int y = inked.top(); y <= inked.bottom(); ++y, coverage += stamp.rect.width())
+                BlendRun(reinterpret_cast<quint32*>(pixels + y * stride) + inked.left(), coverage, inked.width(),
+                         ink);
+        }
+        MarkShown();
+        return;
+    }
     for (int x = part.left(); x <= part.right(); ++x) {
         const std::uint32_t column = laid_[static_cast<std::size_t>(x - left)];
         if (column == kPlateColumn || column == kBlendColumn) continue;
@@ -374,7 +418,6 @@ KALUPA_HOT void GlyphText::DrawLaid(const FramePixels& frame, const QRect& clip)
         for (int y = part.top(); y <= part.bottom(); ++y, ++source, target += stride)
             *reinterpret_cast<QRgb*>(target) = *source;
     }
-    const quint32 ink = keysColor_ | 0xFF000000;
     for (std::size_t i = 0; i < keysCount_; ++i) {
         const Stamp& stamp = *keysStamps_[i];
         // Most glyphs lie outside the columns that changed.
@@ -403,7 +446,7 @@ KALUPA_HOT void GlyphText::DrawLaid(const FramePixels& frame, const QRect& clip)
 KALUPA_HOT void GlyphText::MarkShown() {
     // Columns outside the ones laid anew show what they showed.
     const int first = std::max(unshownFirst_, 0);
-    if (first <= unshownLast_)
+    if (columnsLaid_ && first <= unshownLast_)
         std::copy(laidKeys_.begin() + first, laidKeys_.begin() + unshownLast_ + 1, shownKeys_.begin() + first);
     shownValid_ = true;
     unshownFirst_ = static_cast<int>(laidKeys_.size());

@@ -132,6 +132,10 @@ private:
     // Has Qt draw the laid glyphs over the plate and keeps the columns it drew.
     void RenderColumns(const FramePixels& frame, const QRect& box, qreal scale, QRgb color);
     void ForgetColumns();
+    // Forgets what each column was laid and shown with, not the columns Qt drew.
+    void ForgetLaidColumns();
+    // After a laying: the glyphs laid, in this colour, are the text's.
+    void KeepLaidGlyphs(QRgb color);
     // After a drawing: the columns laid are the ones shown.
     void MarkShown();
 
@@ -185,6 +189,9 @@ private:
     int unshownLast_ = -1;
     bool laidValid_ = false;
     bool shownValid_ = false;
+    // Whether laidKeys_, laid_ and shownKeys_ hold the columns: not while
+    // the text is of blended glyphs alone.
+    bool columnsLaid_ = true;
     QImage scratch_;
 };
 
