@@ -71,6 +71,7 @@ void GlyphText::SetPlate(const QImage& plate, const QRect& rect) {
         stampRatio_ = 0;
     }
     plate_ = plate;
+    ++plateNumber_;
     plateBits_ = plate_.isNull() ? nullptr : plate_.constBits();
     plateStride_ = plate_.bytesPerLine();
     plateRect_ = rect;
@@ -394,19 +395,7 @@ KALUPA_HOT void GlyphText::DrawLaid(const FramePixels& frame, const QRect& clip)
                     static_cast<std::size_t>(part.width()) * 4);
     const quint32 ink = keysColor_ | 0xFF000000;
     if (!columnsLaid_) {
-        // Each glyph blended over the plate where it inks the part, row by row.
-        for (std::size_t i = 0; i < keysCount_; ++i) {
-            const Stamp& stamp = *keysStamps_[i];
-            const QRect inked = Common(stamp.rect, part);
-            if (inked.isEmpty()) continue;
-            const std::uint8_t* coverage =
-                stamp.coverage.data() +
-                static_cast<std::ptrdiff_t>(inked.top() - stamp.rect.top()) * stamp.rect.width() +
-                (inked.left() - stamp.rect.left());
-            for (int y = inked.top(); y <= inked.bottom(); ++y, coverage += stamp.rect.width())
-                BlendRun(reinterpret_cast<quint32*>(pixels + y * stride) + inked.left(), coverage, inked.width(),
-                         ink);
-        }
+        DrawBlended(frame, part, ink);
         MarkShown();
         return;
     }
@@ -441,6 +430,82 @@ KALUPA_HOT void GlyphText::DrawLaid(const FramePixels& frame, const QRect& clip)
         }
     }
     MarkShown();
+}
+
+namespace {
+
+// Blends a glyph's coverage over the columns first to last of rows top to
+// bottom of a frame.
+KALUPA_HOT void BlendColumns(const FramePixels& frame, const QRect& stampRect, const std::uint8_t* stampCoverage,
+                             int first, int last, int top, int bottom, quint32 ink) {
+    if (first > last) return;
+    const std::uint8_t* coverage = stampCoverage +
+                                   static_cast<std::ptrdiff_t>(top - stampRect.top()) * stampRect.width() +
+                                   (first - stampRect.left());
+    for (int y = top; y <= bottom; ++y, coverage += stampRect.width())
+        BlendRun(reinterpret_cast<quint32*>(frame.bits + y * frame.stride) + first, coverage, last - first + 1, ink);
+}
+
+}  // namespace
+
+KALUPA_HOT void GlyphText::DrawBlended(const FramePixels& frame, const QRect& part, quint32 ink) {
+    // The glyphs that ink the part, in the order they are laid.
+    std::array<const Stamp*, kLongest> inking;
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < keysCount_; ++i) {
+        const Stamp* stamp = keysStamps_[i];
+        if (stamp->first <= part.right() && stamp->last >= part.left()) inking[count++] = stamp;
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+        const Stamp& stamp = *inking[k];
+        const QRect inked = Common(stamp.rect, part);
+        if (inked.isEmpty()) continue;
+        // The columns no other of them reaches show this glyph over the plate
+        // and nothing else: those are copied from its drawing over the plate
+        // alone. Where another reaches, it is blended over what lies there.
+        int aloneFirst = inked.left();
+        int aloneLast = inked.right();
+        for (std::size_t j = 0; j < count; ++j) {
+            const Stamp& other = *inking[j];
+            if (j == k || other.last < aloneFirst || other.first > aloneLast) continue;
+            if (other.first <= aloneFirst) aloneFirst = other.last + 1;
+            else if (other.last >= aloneLast) aloneLast = other.first - 1;
+            else aloneLast = aloneFirst - 1;
+        }
+        if (aloneFirst > aloneLast) {
+            BlendColumns(frame, stamp.rect, stamp.coverage.data(), inked.left(), inked.right(), inked.top(),
+                         inked.bottom(), ink);
+            continue;
+        }
+        BlendColumns(frame, stamp.rect, stamp.coverage.data(), inked.left(), aloneFirst - 1, inked.top(),
+                     inked.bottom(), ink);
+        const int width = aloneLast - aloneFirst + 1;
+        const bool drawn = stamp.alonePlate == plateNumber_ && stamp.aloneInk == ink;
+        const quint32* alone = (drawn ? stamp.alone.data() : DrawAloneOverPlate(stamp, ink)) +
+                               static_cast<std::ptrdiff_t>(inked.top() - stamp.rect.top()) * stamp.rect.width() +
+                               (aloneFirst - stamp.rect.left());
+        for (int y = inked.top(); y <= inked.bottom(); ++y, alone += stamp.rect.width()) {
+            quint32* target = reinterpret_cast<quint32*>(frame.bits + y * frame.stride) + aloneFirst;
+            for (int x = 0; x < width; ++x) target[x] = alone[x];
+        }
+        BlendColumns(frame, stamp.rect, stamp.coverage.data(), aloneLast + 1, inked.right(), inked.top(),
+                     inked.bottom(), ink);
+    }
+}
+
+const quint32* GlyphText::DrawAloneOverPlate(const Stamp& stamp, quint32 ink) {
+    const int width = stamp.rect.width();
+    stamp.alone.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(stamp.rect.height()));
+    for (int y = stamp.rect.top(); y <= stamp.rect.bottom(); ++y) {
+        const auto* plate = reinterpret_cast<const quint32*>(plateBits_ + (y - plateRect_.top()) * plateStride_) +
+                            (stamp.rect.left() - plateRect_.left());
+        const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(y - stamp.rect.top()) * width;
+        std::copy(plate, plate + width, stamp.alone.data() + row);
+        BlendRun(stamp.alone.data() + row, stamp.coverage.data() + row, width, ink);
+    }
+    stamp.alonePlate = plateNumber_;
+    stamp.aloneInk = ink;
+    return stamp.alone.data();
 }
 
 KALUPA_HOT void GlyphText::MarkShown() {

@@ -96,6 +96,12 @@ private:
         QRect rect;
         std::vector<std::uint8_t> coverage;
         bool gray = true;
+        // A grey glyph blended over the plate numbered alonePlate, in ink,
+        // alone, over its rect: what its columns show where no other glyph
+        // reaches them. Drawn the first time it is needed.
+        mutable std::vector<quint32> alone;
+        mutable std::uint64_t alonePlate = 0;
+        mutable quint32 aloneInk = 0;
     };
     using StampKey = std::tuple<quint32, qreal, qreal>;
     // A column of the box: where it is, the glyphs that reach into it, in the
@@ -138,6 +144,11 @@ private:
     void KeepLaidGlyphs(QRgb color);
     // After a drawing: the columns laid are the ones shown.
     void MarkShown();
+    // Draws the laid text of blended glyphs alone into the part of the
+    // frame, over the plate already there.
+    void DrawBlended(const FramePixels& frame, const QRect& part, quint32 ink);
+    // Draws a glyph over the plate alone, in ink, and keeps the drawing.
+    KALUPA_COLD const quint32* DrawAloneOverPlate(const Stamp& stamp, quint32 ink);
 
     QFont font_;
     GreyColumns greyColumns_;
@@ -164,6 +175,9 @@ private:
     qreal stampRatio_ = 0;
     QRect stampBox_;
     QImage plate_;
+    // Counts the plates set, from 1, so that a glyph's drawing over the plate
+    // is known for the plate it was drawn over.
+    std::uint64_t plateNumber_ = 0;
     const uchar* plateBits_ = nullptr;
     qsizetype plateStride_ = 0;
     QRect plateRect_;
