@@ -47,9 +47,11 @@ KALUPA_COLD std::optional<std::uint64_t> ParseLongKilobytes(const char* digits, 
     return kilobytes;
 }
 
-// The number of a "Key:   value kB" line's value part, from at to end, or
-// nullopt when the value is not a plain count of kB.
-KALUPA_HOT std::optional<std::uint64_t> ParseKilobytes(const char* at, const char* end) {
+// The number of a "Key:   value kB" line's value part, read from at (just
+// after the colon) up to the line's end: nullopt when the value is not a
+// plain count of kB. at is left within the line, at its end where the value
+// is good.
+KALUPA_HOT std::optional<std::uint64_t> ParseKilobytes(const char*& at, const char* end) {
     at = SkipSpacesAndTabs(at, end);
     const char* const digits = at;
     std::uint64_t kilobytes = 0;
@@ -90,8 +92,9 @@ KALUPA_HOT std::optional<std::uint64_t> ParseKilobytes(const char* at, const cha
     // The unit: "kB" or none, with blanks (carriage returns too) around it.
     auto blank = [](char character) { return character == ' ' || character == '\t' || character == '\r'; };
     while (at != end && blank(*at)) ++at;
-    while (end != at && blank(end[-1])) --end;
-    if (at != end && !(end - at == 2 && at[0] == 'k' && at[1] == 'B')) return std::nullopt;
+    if (end - at >= 2 && at[0] == 'k' && at[1] == 'B') at += 2;
+    while (at != end && blank(*at)) ++at;
+    if (at != end && *at != '\n') return std::nullopt;
     return kilobytes;
 }
 
@@ -103,33 +106,44 @@ struct MeminfoFields {
     std::optional<std::uint64_t> cached;
 };
 
-KALUPA_HOT std::optional<std::uint64_t>* FieldFor(MeminfoFields& fields, std::string_view key) {
-    if (key == "MemTotal") return &fields.total;
-    if (key == "MemAvailable") return &fields.available;
-    if (key == "MemFree") return &fields.free;
-    if (key == "Buffers") return &fields.buffers;
-    if (key == "Cached") return &fields.cached;
+// The field a line holds, by its key (the line up to its first colon),
+// and at past the colon; null for any other line. (A key is the name of a
+// field where the line starts with the name and a colon: no name has one.)
+KALUPA_HOT std::optional<std::uint64_t>* FieldOf(MeminfoFields& fields, const char*& at, const char* end) {
+    const auto startsWith = [&](std::string_view key) {
+        if (static_cast<std::size_t>(end - at) < key.size() || std::memcmp(at, key.data(), key.size()) != 0)
+            return false;
+        at += key.size();
+        return true;
+    };
+    if (startsWith("MemTotal:")) return &fields.total;
+    if (startsWith("MemAvailable:")) return &fields.available;
+    if (startsWith("MemFree:")) return &fields.free;
+    if (startsWith("Buffers:")) return &fields.buffers;
+    if (startsWith("Cached:")) return &fields.cached;
     return nullptr;
 }
 
 KALUPA_HOT MeminfoFields ParseFields(std::string_view text) {
     MeminfoFields fields;
-    const char* line = text.data();
-    const char* const end = line + text.size();
-    while (line != end) {
-        const auto* newline = static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
-        const char* const lineEnd = newline ? newline : end;
-        const auto* colon = static_cast<const char*>(std::memchr(line, ':', static_cast<std::size_t>(lineEnd - line)));
-        if (colon != nullptr) {
-            auto* field = FieldFor(fields, std::string_view(line, static_cast<std::size_t>(colon - line)));
-            // The kernel writes each key once; a repeated key keeps its first value.
-            if (field != nullptr && !field->has_value()) *field = ParseKilobytes(colon + 1, lineEnd);
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    while (at != end) {
+        auto* field = FieldOf(fields, at, end);
+        // The kernel writes each key once; a repeated key keeps its first value.
+        if (field != nullptr && !field->has_value()) {
+            *field = ParseKilobytes(at, end);
             // Where the kernel gives the available figure (every kernel since
-            // 3.14, on the file's third line), the free, buffers and cached ones
-            // are not used, and the fifty lines after it need no look.
+            // 3.14, on the file's third line), the free, buffers and cached
+            // ones are not used, and the fifty lines after it need no look.
             if (fields.total && fields.available) break;
         }
-        line = newline ? newline + 1 : end;
+        // On to the next line, from wherever its reading stopped.
+        if (at != end && *at != '\n') {
+            const void* newline = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+            at = newline ? static_cast<const char*>(newline) : end;
+        }
+        if (at != end) ++at;
     }
     return fields;
 }

@@ -183,7 +183,10 @@ KALUPA_HOT bool GlyphText::Lay(const FramePixels& frame, const QRect& box, bool 
     std::array<const Glyph*, kLongest> glyphs;
     qreal naturalWidth = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        glyphs[i] = GlyphFor(text[i], mayRender);
+        // Known glyphs are looked up here; GlyphFor learns the others.
+        const auto code = static_cast<unsigned char>(text[i]);
+        const bool known = code < kValueCharacters.size() && kValueCharacters[code] && glyphs_[code - 32].index != 0;
+        glyphs[i] = known ? &glyphs_[code - 32] : GlyphFor(text[i], mayRender);
         if (!glyphs[i]) return false;
         naturalWidth += glyphs[i]->advance;
     }
@@ -208,6 +211,10 @@ KALUPA_HOT bool GlyphText::Lay(const FramePixels& frame, const QRect& box, bool 
     // Each column of the plate gets the glyphs that reach into it, in order.
     const int left = plateRect_.left();
     const int width = plateRect_.width();
+    // A text of grey glyphs alone is its plate with each glyph blended over
+    // it: no column needs a look of its own. Its columns are laid anew when a
+    // text that needs them follows.
+    bool blends = greyColumns_ == GreyColumns::Blended;
     for (std::size_t i = 0; i < text.size(); ++i) {
         // A text that changes in its last digits finds the others' stamps
         // where they were last time, without a search.
@@ -217,14 +224,10 @@ KALUPA_HOT bool GlyphText::Lay(const FramePixels& frame, const QRect& box, bool 
             if (!stamp) return false;
             placed_[i] = {key, stamp, stamp->first, stamp->last};
         }
+        blends = blends && placed_[i].stamp->gray;
         penX += glyphs[i]->advance;
     }
     laidCount_ = text.size();
-    // A text of grey glyphs alone is its plate with each glyph blended over
-    // it: no column needs a look of its own. Its columns are laid anew when a
-    // text that needs them follows.
-    bool blends = greyColumns_ == GreyColumns::Blended;
-    for (std::size_t i = 0; i < laidCount_; ++i) blends = blends && placed_[i].stamp->gray;
     if (!blends && !columnsLaid_) ForgetLaidColumns();
     // Only the columns of glyphs that came, went or moved since the last
     // laying can show other glyphs now; the rest keep what they were laid with.
@@ -390,9 +393,10 @@ KALUPA_HOT void GlyphText::DrawLaid(const FramePixels& frame, const QRect& clip)
     // pixels; then the grey glyphs in the order they are laid, each blended
     // into the columns that blend.
     for (int y = part.top(); y <= part.bottom(); ++y)
-        std::memcpy(pixels + y * stride + part.left() * 4,
-                    plateBits_ + (y - plateRect_.top()) * plateStride_ + (part.left() - left) * 4,
-                    static_cast<std::size_t>(part.width()) * 4);
+        CopyRun(reinterpret_cast<quint32*>(pixels + y * stride) + part.left(),
+                reinterpret_cast<const quint32*>(plateBits_ + (y - plateRect_.top()) * plateStride_) +
+                    (part.left() - left),
+                part.width());
     const quint32 ink = keysColor_ | 0xFF000000;
     if (!columnsLaid_) {
         DrawBlended(frame, part, ink);
@@ -484,10 +488,8 @@ KALUPA_HOT void GlyphText::DrawBlended(const FramePixels& frame, const QRect& pa
         const quint32* alone = (drawn ? stamp.alone.data() : DrawAloneOverPlate(stamp, ink)) +
                                static_cast<std::ptrdiff_t>(inked.top() - stamp.rect.top()) * stamp.rect.width() +
                                (aloneFirst - stamp.rect.left());
-        for (int y = inked.top(); y <= inked.bottom(); ++y, alone += stamp.rect.width()) {
-            quint32* target = reinterpret_cast<quint32*>(frame.bits + y * frame.stride) + aloneFirst;
-            for (int x = 0; x < width; ++x) target[x] = alone[x];
-        }
+        for (int y = inked.top(); y <= inked.bottom(); ++y, alone += stamp.rect.width())
+            CopyRun(reinterpret_cast<quint32*>(frame.bits + y * frame.stride) + aloneFirst, alone, width);
         BlendColumns(frame, stamp.rect, stamp.coverage.data(), aloneLast + 1, inked.right(), inked.top(),
                      inked.bottom(), ink);
     }

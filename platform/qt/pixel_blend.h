@@ -70,4 +70,32 @@ inline void BlendRun(quint32* pixels, const std::uint8_t* coverage, int count, q
         if (coverage[i] != 0) Blend(pixels[i], color, coverage[i]);
 }
 
+// Copies a short run of pixels, as a tick copies a glyph's row: from four to
+// sixteen pixels as two or four groups of four, the last ones overlapping
+// the first (each writes what the other does), with no call into the
+// library's copy; longer runs go to it.
+inline void CopyRun(quint32* to, const quint32* from, int count) {
+    if (count < 4) {
+        for (int i = 0; i < count; ++i) to[i] = from[i];
+        return;
+    }
+    if (count > 16) {
+        std::memcpy(to, from, static_cast<std::size_t>(count) * sizeof(quint32));
+        return;
+    }
+    constexpr std::size_t kGroup = 4 * sizeof(quint32);
+    quint32 first[4], last[4];
+    std::memcpy(first, from, kGroup);
+    std::memcpy(last, from + count - 4, kGroup);
+    if (count > 8) {
+        quint32 second[4], third[4];
+        std::memcpy(second, from + 4, kGroup);
+        std::memcpy(third, from + count - 8, kGroup);
+        std::memcpy(to + 4, second, kGroup);
+        std::memcpy(to + count - 8, third, kGroup);
+    }
+    std::memcpy(to, first, kGroup);
+    std::memcpy(to + count - 4, last, kGroup);
+}
+
 }  // namespace kalupa

@@ -56,5 +56,21 @@ TEST(PixelBlend, ShortRunsAndTheirEnds) {
     }
 }
 
+// A copied run of every length up to past the longest copied in groups
+// holds the source's pixels, and nothing beside it changes.
+TEST(PixelBlend, ARunCopiesEveryPixelAndNoneBesideIt) {
+    std::array<quint32, 24> from;
+    for (std::size_t i = 0; i < from.size(); ++i) from[i] = 0xFF000000 | static_cast<quint32>(i * 0x010203);
+    const quint32 untouched = 0x12345678;
+    for (int count = 0; count <= static_cast<int>(from.size()); ++count) {
+        std::array<quint32, 26> to;
+        to.fill(untouched);
+        CopyRun(to.data() + 1, from.data(), count);
+        EXPECT_EQ(to[0], untouched) << count;
+        for (int i = 0; i < count; ++i) EXPECT_EQ(to[1 + i], from[i]) << count << ' ' << i;
+        for (std::size_t i = 1 + count; i < to.size(); ++i) EXPECT_EQ(to[i], untouched) << count << ' ' << i;
+    }
+}
+
 }  // namespace
 }  // namespace kalupa
