@@ -94,6 +94,8 @@ void GlyphText::ForgetLaidColumns() {
     columnsLaid_ = true;
     unshownFirst_ = 0;
     unshownLast_ = static_cast<int>(laidKeys_.size()) - 1;
+    unshownTop_ = plateRect_.top();
+    unshownBottom_ = plateRect_.bottom();
     keysComplete_ = false;
     laidValid_ = false;
     shownValid_ = false;
@@ -231,28 +233,37 @@ KALUPA_HOT bool GlyphText::Lay(const FramePixels& frame, const QRect& box, bool 
     if (!blends && !columnsLaid_) ForgetLaidColumns();
     // Only the columns of glyphs that came, went or moved since the last
     // laying can show other glyphs now; the rest keep what they were laid with.
+    // (And only the rows those glyphs ink, where glyphs are blended.)
     int dirtyFirst = left;
     int dirtyLast = left + width - 1;
+    int dirtyTop = plateRect_.top();
+    int dirtyBottom = plateRect_.bottom();
     if (keysComplete_ && color == keysColor_) {
         dirtyFirst = left + width;
         dirtyLast = left - 1;
+        dirtyTop = plateRect_.bottom() + 1;
+        dirtyBottom = plateRect_.top() - 1;
         for (std::size_t i = 0; i < std::max(laidCount_, keysCount_); ++i) {
             const Stamp* now = i < laidCount_ ? placed_[i].stamp : nullptr;
             const Stamp* before = i < keysCount_ ? keysStamps_[i] : nullptr;
             if (now == before) continue;
-            auto inks = [&](int first, int last) {
-                if (first > last) return;
-                dirtyFirst = std::min(dirtyFirst, std::max(first, left));
-                dirtyLast = std::max(dirtyLast, std::min(last, left + width - 1));
+            auto inks = [&](const Stamp& stamp) {
+                if (stamp.first > stamp.last) return;
+                dirtyFirst = std::min(dirtyFirst, std::max(stamp.first, left));
+                dirtyLast = std::max(dirtyLast, std::min(stamp.last, left + width - 1));
+                dirtyTop = std::min(dirtyTop, stamp.rect.top());
+                dirtyBottom = std::max(dirtyBottom, stamp.rect.bottom());
             };
-            if (now) inks(placed_[i].first, placed_[i].last);
-            if (before) inks(before->first, before->last);
+            if (now) inks(*now);
+            if (before) inks(*before);
         }
     }
     keysComplete_ = false;
     // Only these columns can show other glyphs than when last drawn.
     unshownFirst_ = std::min(unshownFirst_, dirtyFirst - left);
     unshownLast_ = std::max(unshownLast_, dirtyLast - left);
+    unshownTop_ = std::min(unshownTop_, dirtyTop);
+    unshownBottom_ = std::max(unshownBottom_, dirtyBottom);
     if (blends) {
         columnsLaid_ = false;
         KeepLaidGlyphs(color);
@@ -360,10 +371,11 @@ KALUPA_HOT QRect GlyphText::Changed() const {
     if (!laidValid_) return {};
     if (!shownValid_) return plateRect_;
     if (!columnsLaid_) {
-        // Blended glyphs: every column laid anew is drawn again.
-        if (unshownFirst_ > unshownLast_) return {};
-        return QRect(plateRect_.left() + unshownFirst_, plateRect_.top(), unshownLast_ - unshownFirst_ + 1,
-                     plateRect_.height());
+        // Blended glyphs: the rows of every column laid anew that the glyphs
+        // which came or went ink are drawn again; the rest shows as before.
+        if (unshownFirst_ > unshownLast_ || unshownTop_ > unshownBottom_) return {};
+        return QRect(QPoint(plateRect_.left() + unshownFirst_, unshownTop_),
+                     QPoint(plateRect_.left() + unshownLast_, unshownBottom_));
     }
     // A column that shows the same glyphs in the same colour as before is
     // left alone: only the others, where old and new glyphs differ, are
@@ -518,6 +530,8 @@ KALUPA_HOT void GlyphText::MarkShown() {
     shownValid_ = true;
     unshownFirst_ = static_cast<int>(laidKeys_.size());
     unshownLast_ = -1;
+    unshownTop_ = plateRect_.bottom() + 1;
+    unshownBottom_ = plateRect_.top() - 1;
 }
 
 }  // namespace kalupa

@@ -201,6 +201,9 @@ private:
     std::vector<ColumnKey> shownKeys_;
     int unshownFirst_ = 0;
     int unshownLast_ = -1;
+    // The device rows of those columns that glyphs laid anew or gone ink.
+    int unshownTop_ = 0;
+    int unshownBottom_ = -1;
     bool laidValid_ = false;
     bool shownValid_ = false;
     // Whether laidKeys_, laid_ and shownKeys_ hold the columns: not while
