@@ -89,7 +89,12 @@ KALUPA_HOT std::optional<std::uint64_t> ParseKilobytes(const char*& at, const ch
         if (!checked) return std::nullopt;
         kilobytes = *checked;
     }
-    // The unit: "kB" or none, with blanks (carriage returns too) around it.
+    // The unit: "kB" or none, with blanks (carriage returns too) around it;
+    // most often the kernel's own " kB" and the line's end.
+    if (end - at >= 4 && std::memcmp(at, " kB\n", 4) == 0) {
+        at += 3;
+        return kilobytes;
+    }
     auto blank = [](char character) { return character == ' ' || character == '\t' || character == '\r'; };
     while (at != end && blank(*at)) ++at;
     if (end - at >= 2 && at[0] == 'k' && at[1] == 'B') at += 2;

@@ -30,6 +30,15 @@ constexpr std::array<bool, 128> kValueCharacters = [] {
     return table;
 }();
 
+static_assert(kCharacters.size() == GlyphText::kValueCharacterCount);
+
+// Where each of them is in kCharacters (only theirs are looked up).
+constexpr std::array<std::uint8_t, 128> kCharacterIndexes = [] {
+    std::array<std::uint8_t, 128> indexes{};
+    for (std::size_t i = 0; i < kCharacters.size(); ++i) indexes[static_cast<unsigned char>(kCharacters[i])] = static_cast<std::uint8_t>(i);
+    return indexes;
+}();
+
 // Columns kept at most, in pixels: a few thousand columns of a value text,
 // enough for every digit at every place it takes and the pairs that meet in
 // a column. Past it, they are drawn anew.
@@ -68,6 +77,7 @@ void GlyphText::SetPlate(const QImage& plate, const QRect& rect) {
     if (rect != plateRect_) {
         stamps_.clear();
         placed_ = {};
+        placedByCharacter_ = {};
         stampRatio_ = 0;
     }
     plate_ = plate;
@@ -196,6 +206,7 @@ KALUPA_HOT bool GlyphText::Lay(const FramePixels& frame, const QRect& box, bool 
         if (!mayRender) return false;
         stamps_.clear();
         placed_ = {};
+        placedByCharacter_ = {};
         ForgetColumns();
         stampRatio_ = ratio;
         stampBox_ = box;
@@ -222,9 +233,15 @@ KALUPA_HOT bool GlyphText::Lay(const FramePixels& frame, const QRect& box, bool 
         // where they were last time, without a search.
         const StampKey key{glyphs[i]->index, penX, scale};
         if (!placed_[i].stamp || placed_[i].key != key) {
-            const Stamp* stamp = StampFor(frame, box, glyphs[i]->index, penX, scale, mayRender);
-            if (!stamp) return false;
-            placed_[i] = {key, stamp, stamp->first, stamp->last};
+            // A digit that changes finds its stamp where that digit was last
+            // at this place, most often at the same pen position.
+            Placed& before = placedByCharacter_[i][kCharacterIndexes[static_cast<unsigned char>(text[i])]];
+            if (!before.stamp || before.key != key) {
+                const Stamp* stamp = StampFor(frame, box, glyphs[i]->index, penX, scale, mayRender);
+                if (!stamp) return false;
+                before = {key, stamp, stamp->first, stamp->last};
+            }
+            placed_[i] = before;
         }
         blends = blends && placed_[i].stamp->gray;
         penX += glyphs[i]->advance;

@@ -80,6 +80,8 @@ public:
 
     // The longest text drawn this way.
     static constexpr std::size_t kLongest = 32;
+    // How many characters are drawn this way.
+    static constexpr std::size_t kValueCharacterCount = 15;
 
 private:
     struct Glyph {
@@ -171,6 +173,9 @@ private:
         int last = -1;
     };
     std::array<Placed, kLongest> placed_{};
+    // And the stamp each character used last time at each place, by its
+    // place among the value texts' characters.
+    std::array<std::array<Placed, kValueCharacterCount>, kLongest> placedByCharacter_{};
     // The extents are for this box at this scale.
     qreal stampRatio_ = 0;
     QRect stampBox_;
