@@ -47,6 +47,18 @@ constexpr std::size_t kMostColumnPixels = 1 << 16;
 // A column laid whose pixels are not drawn yet.
 constexpr std::uint32_t kMissingColumn = 0xFFFFFFFE;
 
+// Blends a glyph's coverage over the columns first to last of rows top to
+// bottom of a frame.
+KALUPA_HOT void BlendColumns(const FramePixels& frame, const QRect& stampRect, const std::uint8_t* stampCoverage,
+                             int first, int last, int top, int bottom, quint32 ink) {
+    if (first > last) return;
+    const std::uint8_t* coverage = stampCoverage +
+                                   static_cast<std::ptrdiff_t>(top - stampRect.top()) * stampRect.width() +
+                                   (first - stampRect.left());
+    for (int y = top; y <= bottom; ++y, coverage += stampRect.width())
+        BlendRun(reinterpret_cast<quint32*>(frame.bits + y * frame.stride) + first, coverage, last - first + 1, ink);
+}
+
 }  // namespace
 
 KALUPA_HOT std::size_t GlyphText::ColumnHash::operator()(const ColumnKey& key) const {
@@ -453,33 +465,12 @@ KALUPA_HOT void GlyphText::DrawLaid(const FramePixels& frame, const QRect& clip)
             }
             int end = first + 1;
             while (end <= inked.right() && laid_[static_cast<std::size_t>(end - left)] == kBlendColumn) ++end;
-            const std::uint8_t* coverage = stamp.coverage.data() +
-                                           static_cast<std::ptrdiff_t>(inked.top() - stamp.rect.top()) *
-                                               stamp.rect.width() +
-                                           (first - stamp.rect.left());
-            for (int y = inked.top(); y <= inked.bottom(); ++y, coverage += stamp.rect.width())
-                BlendRun(reinterpret_cast<quint32*>(pixels + y * stride) + first, coverage, end - first, ink);
+            BlendColumns(frame, stamp.rect, stamp.coverage.data(), first, end - 1, inked.top(), inked.bottom(), ink);
             first = end;
         }
     }
     MarkShown();
 }
-
-namespace {
-
-// Blends a glyph's coverage over the columns first to last of rows top to
-// bottom of a frame.
-KALUPA_HOT void BlendColumns(const FramePixels& frame, const QRect& stampRect, const std::uint8_t* stampCoverage,
-                             int first, int last, int top, int bottom, quint32 ink) {
-    if (first > last) return;
-    const std::uint8_t* coverage = stampCoverage +
-                                   static_cast<std::ptrdiff_t>(top - stampRect.top()) * stampRect.width() +
-                                   (first - stampRect.left());
-    for (int y = top; y <= bottom; ++y, coverage += stampRect.width())
-        BlendRun(reinterpret_cast<quint32*>(frame.bits + y * frame.stride) + first, coverage, last - first + 1, ink);
-}
-
-}  // namespace
 
 KALUPA_HOT void GlyphText::DrawBlended(const FramePixels& frame, const QRect& part, quint32 ink) {
     // The glyphs that ink the part, in the order they are laid.

@@ -37,11 +37,12 @@ struct FramePixels {
 // column of the text's box shows what lies under the text (its plate) and the
 // glyphs that reach into that column, and nothing else. Where those glyphs are
 // grey, the column is their coverage blended over the plate the way Qt's
-// painter blends it; where they are not (subpixel smoothing, which blends per
-// channel), it is the column Qt's painter drew for the same glyphs at the
-// same places in the same colour, kept from then on. A tick that changes a
-// value text so costs a few hundred pixel blends or copies instead of a text
-// layout and a trip through the painter. Only the characters of the gauge's
+// painter blends it (where one glyph alone reaches, blended once for each
+// plate and colour and kept); where they are not (subpixel smoothing, which
+// blends per channel), it is the column Qt's painter drew for the same glyphs
+// at the same places in the same colour, kept from then on. A tick that
+// changes a value text so costs a few hundred pixel copies or blends instead
+// of a text layout and a trip through the painter. Only the characters of the gauge's
 // value texts are drawn this way, where their advances add up to the text's
 // width; Lay says when a text has to go through the painter.
 class GlyphText {
