@@ -331,22 +331,11 @@ class Skins(WindowsGauge):
 
     def test_a_double_click_steps_to_the_next_skin_and_remembers_it(self):
         # The left press hands the window to the system's move loop; the
-        # second press of a double-click must still reach the gauge. With
-        # every core busy, Wine has been seen to lose that press once in a
-        # while (it lands while the move the first press began is being
-        # ended); a double-click that never reaches the gauge fails all three
-        # tries, and one is tried again only while the skin has not stepped.
+        # second press of a double-click must still reach the gauge.
         for expected in ("dusk.jpg", "slate.gif", "aurora.bmp"):
-            before = harness.setting(self.session.folder, "Wall")
-            for attempt in range(3):
-                harness.double_click(self.display, *self.on_screen(ON_WINDOW))
-                try:
-                    harness.wait_until(lambda: harness.setting(self.session.folder, "Wall") == expected, timeout=5,
-                                       what="Wall=%s" % expected)
-                    break
-                except harness.HarnessError:
-                    if attempt == 2 or harness.setting(self.session.folder, "Wall") != before:
-                        raise
+            harness.double_click(self.display, *self.on_screen(ON_WINDOW))
+            harness.wait_until(lambda: harness.setting(self.session.folder, "Wall") == expected, timeout=5,
+                               what="Wall=%s" % expected)
         self.assertEqual(self.position(), POSITION, "a double-click does not move the gauge")
 
 
