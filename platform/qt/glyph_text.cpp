@@ -123,16 +123,18 @@ void GlyphText::ForgetLaidColumns() {
     shownValid_ = false;
 }
 
-KALUPA_HOT const GlyphText::Glyph* GlyphText::GlyphFor(char character, bool mayRender) {
+// (Put in Lay, its one caller, at each character of a text.)
+[[gnu::always_inline]] inline const GlyphText::Glyph* GlyphText::GlyphFor(char character, bool mayRender) {
     const auto code = static_cast<unsigned char>(character);
     if (code >= kValueCharacters.size() || !kValueCharacters[code]) return nullptr;
     Glyph& known = glyphs_[code - 32];
-    if (known.index == 0) {
-        if (!mayRender) return nullptr;
-        known = LearnGlyph(character);
-        if (known.index == 0) return nullptr;
-    }
-    return &known;
+    return known.index != 0 ? &known : LearnGlyphFor(known, character, mayRender);
+}
+
+const GlyphText::Glyph* GlyphText::LearnGlyphFor(Glyph& known, char character, bool mayRender) {
+    if (!mayRender) return nullptr;
+    known = LearnGlyph(character);
+    return known.index != 0 ? &known : nullptr;
 }
 
 GlyphText::Glyph GlyphText::LearnGlyph(char character) const {
@@ -207,10 +209,7 @@ KALUPA_HOT bool GlyphText::Lay(const FramePixels& frame, const QRect& box, bool 
     std::array<const Glyph*, kLongest> glyphs;
     qreal naturalWidth = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        // Known glyphs are looked up here; GlyphFor learns the others.
-        const auto code = static_cast<unsigned char>(text[i]);
-        const bool known = code < kValueCharacters.size() && kValueCharacters[code] && glyphs_[code - 32].index != 0;
-        glyphs[i] = known ? &glyphs_[code - 32] : GlyphFor(text[i], mayRender);
+        glyphs[i] = GlyphFor(text[i], mayRender);
         if (!glyphs[i]) return false;
         naturalWidth += glyphs[i]->advance;
     }

@@ -128,6 +128,8 @@ private:
     // The known glyph of a value text's character; null where there is none,
     // or, unless mayRender, where it is not known yet.
     const Glyph* GlyphFor(char character, bool mayRender);
+    // Learns a character's glyph into known, where mayRender.
+    KALUPA_COLD const Glyph* LearnGlyphFor(Glyph& known, char character, bool mayRender);
     // Asks the font for a character's glyph; index 0 where it has none.
     KALUPA_COLD Glyph LearnGlyph(char character) const;
     // Null where the stamp is not known yet and may not be found.
