@@ -127,7 +127,7 @@ void GlyphText::ForgetLaidColumns() {
 [[gnu::always_inline]] inline const GlyphText::Glyph* GlyphText::GlyphFor(char character, bool mayRender) {
     const auto code = static_cast<unsigned char>(character);
     if (code >= kValueCharacters.size() || !kValueCharacters[code]) return nullptr;
-    Glyph& known = glyphs_[code - 32];
+    Glyph& known = glyphs_[kCharacterIndexes[code]];
     return known.index != 0 ? &known : LearnGlyphFor(known, character, mayRender);
 }
 
@@ -250,11 +250,11 @@ KALUPA_HOT bool GlyphText::Lay(const FramePixels& frame, const QRect& box, bool 
             if (!before.stamp || before.key != key) {
                 const Stamp* stamp = StampFor(frame, box, glyphs[i]->index, penX, scale, mayRender);
                 if (!stamp) return false;
-                before = {key, stamp, stamp->first, stamp->last};
+                before = {key, stamp, stamp->first, stamp->last, stamp->rect.top(), stamp->rect.bottom(), stamp->gray};
             }
             placed_[i] = before;
         }
-        blends = blends && placed_[i].stamp->gray;
+        blends = blends && placed_[i].gray;
         penX += glyphs[i]->advance;
     }
     laidCount_ = text.size();
@@ -272,15 +272,15 @@ KALUPA_HOT bool GlyphText::Lay(const FramePixels& frame, const QRect& box, bool 
         dirtyTop = plateRect_.bottom() + 1;
         dirtyBottom = plateRect_.top() - 1;
         for (std::size_t i = 0; i < std::max(laidCount_, keysCount_); ++i) {
-            const Stamp* now = i < laidCount_ ? placed_[i].stamp : nullptr;
-            const Stamp* before = i < keysCount_ ? keysStamps_[i] : nullptr;
-            if (now == before) continue;
-            auto inks = [&](const Stamp& stamp) {
-                if (stamp.first > stamp.last) return;
-                dirtyFirst = std::min(dirtyFirst, std::max(stamp.first, left));
-                dirtyLast = std::max(dirtyLast, std::min(stamp.last, left + width - 1));
-                dirtyTop = std::min(dirtyTop, stamp.rect.top());
-                dirtyBottom = std::max(dirtyBottom, stamp.rect.bottom());
+            const Placed* now = i < laidCount_ ? &placed_[i] : nullptr;
+            const Placed* before = i < keysCount_ ? &keys_[i] : nullptr;
+            if (now && before && now->stamp == before->stamp) continue;
+            auto inks = [&](const Placed& glyph) {
+                if (glyph.first > glyph.last) return;
+                dirtyFirst = std::min(dirtyFirst, std::max(glyph.first, left));
+                dirtyLast = std::max(dirtyLast, std::min(glyph.last, left + width - 1));
+                dirtyTop = std::min(dirtyTop, glyph.top);
+                dirtyBottom = std::max(dirtyBottom, glyph.bottom);
             };
             if (now) inks(*now);
             if (before) inks(*before);
@@ -347,7 +347,7 @@ KALUPA_HOT bool GlyphText::Lay(const FramePixels& frame, const QRect& box, bool 
 KALUPA_HOT void GlyphText::KeepLaidGlyphs(QRgb color) {
     keysComplete_ = true;
     keysColor_ = color;
-    for (std::size_t i = 0; i < laidCount_; ++i) keysStamps_[i] = placed_[i].stamp;
+    std::copy(placed_.begin(), placed_.begin() + static_cast<std::ptrdiff_t>(laidCount_), keys_.begin());
     keysCount_ = laidCount_;
     laidValid_ = true;
 }
@@ -451,10 +451,10 @@ KALUPA_HOT void GlyphText::DrawLaid(const FramePixels& frame, const QRect& clip)
         for (int y = part.top(); y <= part.bottom(); ++y, ++source, target += stride)
             *reinterpret_cast<QRgb*>(target) = *source;
     }
-    for (std::size_t i = 0; i < keysCount_; ++i) {
-        const Stamp& stamp = *keysStamps_[i];
+    for (std::size_t i = 0; i < laidCount_; ++i) {
         // Most glyphs lie outside the columns that changed.
-        if (stamp.first > part.right() || stamp.last < part.left()) continue;
+        if (placed_[i].first > part.right() || placed_[i].last < part.left()) continue;
+        const Stamp& stamp = *placed_[i].stamp;
         const QRect inked = Common(stamp.rect, part);
         // Each run of columns that blend, row by row.
         for (int first = inked.left(); first <= inked.right();) {
@@ -475,10 +475,8 @@ KALUPA_HOT void GlyphText::DrawBlended(const FramePixels& frame, const QRect& pa
     // The glyphs that ink the part, in the order they are laid.
     std::array<const Stamp*, kLongest> inking;
     std::size_t count = 0;
-    for (std::size_t i = 0; i < keysCount_; ++i) {
-        const Stamp* stamp = keysStamps_[i];
-        if (stamp->first <= part.right() && stamp->last >= part.left()) inking[count++] = stamp;
-    }
+    for (std::size_t i = 0; i < laidCount_; ++i)
+        if (placed_[i].first <= part.right() && placed_[i].last >= part.left()) inking[count++] = placed_[i].stamp;
     for (std::size_t k = 0; k < count; ++k) {
         const Stamp& stamp = *inking[k];
         const QRect inked = Common(stamp.rect, part);

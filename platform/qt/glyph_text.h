@@ -155,61 +155,34 @@ private:
     // Draws a glyph over the plate alone, in ink, and keeps the drawing.
     KALUPA_COLD const quint32* DrawAloneOverPlate(const Stamp& stamp, quint32 ink);
 
+    // What a tick reads comes first, together, so that it lies in a page or
+    // two; the stamps and columns it finds through them, and what only
+    // learning or Qt's drawing uses, follow.
     QFont font_;
     GreyColumns greyColumns_;
     QRawFont rawFont_;
     bool validFont_;
-    // By character, from the space on; index 0 where there is none yet.
-    std::array<Glyph, 96> glyphs_{};
-    struct StampHash {
-        std::size_t operator()(const StampKey& key) const;
-    };
-    // (A tick that changes a digit looks its stamp up here: one bucket, not a walk down a tree.)
-    std::unordered_map<StampKey, Stamp, StampHash> stamps_;
-    // The stamp each character place used last time, with the columns it
-    // inks, so that laying a text reads no stamp but those of the columns
-    // that change.
-    struct Placed {
-        StampKey key;
-        const Stamp* stamp = nullptr;
-        int first = 0;
-        int last = -1;
-    };
-    std::array<Placed, kLongest> placed_{};
-    // And the stamp each character used last time at each place, by its
-    // place among the value texts' characters.
-    std::array<std::array<Placed, kValueCharacterCount>, kLongest> placedByCharacter_{};
     // The extents are for this box at this scale.
     qreal stampRatio_ = 0;
     QRect stampBox_;
-    QImage plate_;
     // Counts the plates set, from 1, so that a glyph's drawing over the plate
     // is known for the plate it was drawn over.
     std::uint64_t plateNumber_ = 0;
     const uchar* plateBits_ = nullptr;
     qsizetype plateStride_ = 0;
     QRect plateRect_;
-    // Columns drawn by Qt, all of plateRect_'s height, one after another.
-    std::unordered_map<ColumnKey, std::uint32_t, ColumnHash> columns_;
-    std::vector<QRgb> columnPixels_;
-    // The laid text: its length (its glyphs and their places are the keys
-    // of placed_), and each column of the plate with what it shows, as laid
-    // and as last drawn.
+    // The laid text's length: its glyphs and their places are placed_'s
+    // first, valid while laidValid_.
     std::size_t laidCount_ = 0;
-    std::vector<ColumnKey> laidKeys_;
-    // The glyphs and colour the keys were last laid for, all of them when
-    // keysComplete_.
-    std::array<const Stamp*, kLongest> keysStamps_{};
+    // How many glyphs keys_ holds, in what colour they were last laid, and
+    // whether the columns' keys are complete for them (keysComplete_).
     std::size_t keysCount_ = 0;
     QRgb keysColor_ = 0;
     bool keysComplete_ = false;
-    std::vector<std::uint32_t> laid_;
-    // What each column showed when last drawn, and the columns laid anew
-    // since (indexes into the plate's columns).
-    std::vector<ColumnKey> shownKeys_;
+    // The columns laid anew since the last drawing (indexes into the plate's
+    // columns), and the device rows that glyphs laid anew or gone ink.
     int unshownFirst_ = 0;
     int unshownLast_ = -1;
-    // The device rows of those columns that glyphs laid anew or gone ink.
     int unshownTop_ = 0;
     int unshownBottom_ = -1;
     bool laidValid_ = false;
@@ -217,6 +190,42 @@ private:
     // Whether laidKeys_, laid_ and shownKeys_ hold the columns: not while
     // the text is of blended glyphs alone.
     bool columnsLaid_ = true;
+    // By the character's place among the value texts' characters; index 0
+    // where there is none yet.
+    std::array<Glyph, kValueCharacterCount> glyphs_{};
+    // The stamp each character place used last time, with the device
+    // columns and rows it inks and whether it is grey, so that laying and
+    // drawing a text read no stamp but those of the glyphs that change (each
+    // stamp lies in memory of its own, which a tick would find cold).
+    struct Placed {
+        StampKey key;
+        const Stamp* stamp = nullptr;
+        int first = 0;
+        int last = -1;
+        int top = 0;
+        int bottom = -1;
+        bool gray = true;
+    };
+    std::array<Placed, kLongest> placed_{};
+    // The glyphs the columns were last laid for.
+    std::array<Placed, kLongest> keys_{};
+
+    struct StampHash {
+        std::size_t operator()(const StampKey& key) const;
+    };
+    // (A tick that changes a digit looks its stamp up here: one bucket, not a walk down a tree.)
+    std::unordered_map<StampKey, Stamp, StampHash> stamps_;
+    QImage plate_;
+    // Columns drawn by Qt, all of plateRect_'s height, one after another.
+    std::unordered_map<ColumnKey, std::uint32_t, ColumnHash> columns_;
+    std::vector<QRgb> columnPixels_;
+    // Each column of the plate with what it shows, as laid and as last drawn.
+    std::vector<ColumnKey> laidKeys_;
+    std::vector<std::uint32_t> laid_;
+    std::vector<ColumnKey> shownKeys_;
+    // The stamp each character used last time at each place, by its place
+    // among the value texts' characters.
+    std::array<std::array<Placed, kValueCharacterCount>, kLongest> placedByCharacter_{};
     QImage scratch_;
 };
 
