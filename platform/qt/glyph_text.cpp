@@ -87,9 +87,7 @@ KALUPA_HOT QRect GlyphText::DeviceBox(const QRect& box, qreal ratio) {
 void GlyphText::SetPlate(const QImage& plate, const QRect& rect) {
     // The stamps are cut at the plate's edges.
     if (rect != plateRect_) {
-        stamps_.clear();
-        placed_ = {};
-        placedByCharacter_ = {};
+        ForgetStamps();
         stampRatio_ = 0;
     }
     plate_ = plate;
@@ -102,6 +100,14 @@ void GlyphText::SetPlate(const QImage& plate, const QRect& rect) {
     laid_.assign(width, kPlateColumn);
     shownKeys_.assign(width, ColumnKey{});
     ForgetColumns();
+}
+
+void GlyphText::ForgetStamps() {
+    // (Filled in place: a new array would be made on the stack, deepening
+    // the frame of every laying by the size of placedByCharacter_.)
+    stamps_.clear();
+    placed_.fill({});
+    for (auto& places : placedByCharacter_) places.fill({});
 }
 
 void GlyphText::ForgetColumns() {
@@ -187,6 +193,11 @@ const GlyphText::Stamp* GlyphText::RenderStamp(const FramePixels& frame, const Q
     }
     stamp.first = stamp.rect.isEmpty() ? plateRect_.right() + 1 : stamp.rect.left();
     stamp.last = stamp.rect.isEmpty() ? plateRect_.left() - 1 : stamp.rect.right();
+    // Its coverage and a grey glyph's drawing over the plate (drawn when it
+    // is first needed) are allocated one after the other, so that a tick
+    // finds them side by side.
+    const auto area = static_cast<std::size_t>(stamp.rect.width()) * static_cast<std::size_t>(stamp.rect.height());
+    stamp.coverage.reserve(area);
     for (int y = stamp.rect.top(); y <= stamp.rect.bottom(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
         for (int x = stamp.rect.left(); x <= stamp.rect.right(); ++x) {
@@ -195,6 +206,7 @@ const GlyphText::Stamp* GlyphText::RenderStamp(const FramePixels& frame, const Q
             if (qRed(row[x]) != qGreen(row[x]) || qGreen(row[x]) != qBlue(row[x])) stamp.gray = false;
         }
     }
+    if (stamp.gray) stamp.alone.resize(area);
     return &stamps_.emplace(StampKey{index, penX, scale}, std::move(stamp)).first->second;
 }
 
@@ -215,9 +227,7 @@ KALUPA_HOT bool GlyphText::Lay(const FramePixels& frame, const QRect& box, bool 
     }
     if (ratio != stampRatio_ || box != stampBox_) {
         if (!mayRender) return false;
-        stamps_.clear();
-        placed_ = {};
-        placedByCharacter_ = {};
+        ForgetStamps();
         ForgetColumns();
         stampRatio_ = ratio;
         stampBox_ = box;
@@ -514,7 +524,6 @@ KALUPA_HOT void GlyphText::DrawBlended(const FramePixels& frame, const QRect& pa
 
 const quint32* GlyphText::DrawAloneOverPlate(const Stamp& stamp, quint32 ink) {
     const int width = stamp.rect.width();
-    stamp.alone.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(stamp.rect.height()));
     for (int y = stamp.rect.top(); y <= stamp.rect.bottom(); ++y) {
         const auto* plate = reinterpret_cast<const quint32*>(plateBits_ + (y - plateRect_.top()) * plateStride_) +
                             (stamp.rect.left() - plateRect_.left());

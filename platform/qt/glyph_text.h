@@ -101,7 +101,8 @@ private:
         bool gray = true;
         // A grey glyph blended over the plate numbered alonePlate, in ink,
         // alone, over its rect: what its columns show where no other glyph
-        // reaches them. Drawn the first time it is needed.
+        // reaches them. Its room is made with the stamp; it is drawn the
+        // first time it is needed (none is drawn over plate 0).
         mutable std::vector<quint32> alone;
         mutable std::uint64_t alonePlate = 0;
         mutable quint32 aloneInk = 0;
@@ -142,6 +143,8 @@ private:
     QImage& Scratch(const FramePixels& frame);
     // Has Qt draw the laid glyphs over the plate and keeps the columns it drew.
     void RenderColumns(const FramePixels& frame, const QRect& box, qreal scale, QRgb color);
+    // Forgets every stamp and where each was placed.
+    KALUPA_COLD void ForgetStamps();
     void ForgetColumns();
     // Forgets what each column was laid and shown with, not the columns Qt drew.
     void ForgetLaidColumns();
