@@ -177,8 +177,8 @@ private:
     // The laid text's length: its glyphs and their places are placed_'s
     // first, valid while laidValid_.
     std::size_t laidCount_ = 0;
-    // How many glyphs keys_ holds, in what colour they were last laid, and
-    // whether the columns' keys are complete for them (keysComplete_).
+    // The glyphs of the last laying (the first keysCount_ of keys_) and
+    // their colour; every column was laid for them when keysComplete_.
     std::size_t keysCount_ = 0;
     QRgb keysColor_ = 0;
     bool keysComplete_ = false;
@@ -210,7 +210,6 @@ private:
         bool gray = true;
     };
     std::array<Placed, kLongest> placed_{};
-    // The glyphs the columns were last laid for.
     std::array<Placed, kLongest> keys_{};
 
     struct StampHash {
