@@ -215,7 +215,7 @@ KALUPA_HOT bool GlyphText::Lay(const FramePixels& frame, const QRect& box, bool 
     laidValid_ = false;
     const qreal ratio = frame.ratio;
     if (!frame.rgb32 || text.size() > kLongest || !validFont_ || !plateBits_ ||
-        Common(DeviceBox(box, ratio), frame.rect) != plateRect_)
+        DeviceBoxIn(box, frame) != plateRect_)
         return false;
     // (Pointers into the known glyphs: a tick writes no more than its text's.)
     std::array<const Glyph*, kLongest> glyphs;
@@ -249,10 +249,30 @@ KALUPA_HOT bool GlyphText::Lay(const FramePixels& frame, const QRect& box, bool 
     // it: no column needs a look of its own. Its columns are laid anew when a
     // text that needs them follows.
     bool blends = greyColumns_ == GreyColumns::Blended;
+    // Only the columns of glyphs that came, went or moved since the last
+    // laying can show other glyphs now; the rest keep what they were laid with.
+    // (And only the rows those glyphs ink, where glyphs are blended.) Each
+    // place holds the glyph laid there last until it is given its new one;
+    // from here on, until this laying is done, they are not all the last
+    // laying's.
+    bool allDirty = !keysComplete_ || color != keysColor_;
+    keysComplete_ = false;
+    int dirtyFirst = left + width;
+    int dirtyLast = left - 1;
+    int dirtyTop = plateRect_.bottom() + 1;
+    int dirtyBottom = plateRect_.top() - 1;
+    auto inks = [&](const Placed& glyph) {
+        if (glyph.first > glyph.last) return;
+        dirtyFirst = std::min(dirtyFirst, std::max(glyph.first, left));
+        dirtyLast = std::max(dirtyLast, std::min(glyph.last, left + width - 1));
+        dirtyTop = std::min(dirtyTop, glyph.top);
+        dirtyBottom = std::max(dirtyBottom, glyph.bottom);
+    };
     for (std::size_t i = 0; i < text.size(); ++i) {
         // A text that changes in its last digits finds the others' stamps
         // where they were last time, without a search.
         const StampKey key{glyphs[i]->index, penX, scale};
+        const bool laidHere = i < keysCount_;
         if (!placed_[i].stamp || placed_[i].key != key) {
             // A digit that changes finds its stamp where that digit was last
             // at this place, most often at the same pen position.
@@ -262,41 +282,28 @@ KALUPA_HOT bool GlyphText::Lay(const FramePixels& frame, const QRect& box, bool 
                 if (!stamp) return false;
                 before = {key, stamp, stamp->first, stamp->last, stamp->rect.top(), stamp->rect.bottom(), stamp->gray};
             }
+            if (laidHere) inks(placed_[i]);
             placed_[i] = before;
+            inks(placed_[i]);
+        } else if (!laidHere) {
+            inks(placed_[i]);
         }
         blends = blends && placed_[i].gray;
         penX += glyphs[i]->advance;
     }
+    // The glyphs past the end of a shorter text are gone.
+    for (std::size_t i = text.size(); i < keysCount_; ++i) inks(placed_[i]);
     laidCount_ = text.size();
-    if (!blends && !columnsLaid_) ForgetLaidColumns();
-    // Only the columns of glyphs that came, went or moved since the last
-    // laying can show other glyphs now; the rest keep what they were laid with.
-    // (And only the rows those glyphs ink, where glyphs are blended.)
-    int dirtyFirst = left;
-    int dirtyLast = left + width - 1;
-    int dirtyTop = plateRect_.top();
-    int dirtyBottom = plateRect_.bottom();
-    if (keysComplete_ && color == keysColor_) {
-        dirtyFirst = left + width;
-        dirtyLast = left - 1;
-        dirtyTop = plateRect_.bottom() + 1;
-        dirtyBottom = plateRect_.top() - 1;
-        for (std::size_t i = 0; i < std::max(laidCount_, keysCount_); ++i) {
-            const Placed* now = i < laidCount_ ? &placed_[i] : nullptr;
-            const Placed* before = i < keysCount_ ? &keys_[i] : nullptr;
-            if (now && before && now->stamp == before->stamp) continue;
-            auto inks = [&](const Placed& glyph) {
-                if (glyph.first > glyph.last) return;
-                dirtyFirst = std::min(dirtyFirst, std::max(glyph.first, left));
-                dirtyLast = std::max(dirtyLast, std::min(glyph.last, left + width - 1));
-                dirtyTop = std::min(dirtyTop, glyph.top);
-                dirtyBottom = std::max(dirtyBottom, glyph.bottom);
-            };
-            if (now) inks(*now);
-            if (before) inks(*before);
-        }
+    if (!blends && !columnsLaid_) {
+        ForgetLaidColumns();
+        allDirty = true;
     }
-    keysComplete_ = false;
+    if (allDirty) {
+        dirtyFirst = left;
+        dirtyLast = left + width - 1;
+        dirtyTop = plateRect_.top();
+        dirtyBottom = plateRect_.bottom();
+    }
     // Only these columns can show other glyphs than when last drawn.
     unshownFirst_ = std::min(unshownFirst_, dirtyFirst - left);
     unshownLast_ = std::max(unshownLast_, dirtyLast - left);
@@ -357,7 +364,6 @@ KALUPA_HOT bool GlyphText::Lay(const FramePixels& frame, const QRect& box, bool 
 KALUPA_HOT void GlyphText::KeepLaidGlyphs(QRgb color) {
     keysComplete_ = true;
     keysColor_ = color;
-    std::copy(placed_.begin(), placed_.begin() + static_cast<std::ptrdiff_t>(laidCount_), keys_.begin());
     keysCount_ = laidCount_;
     laidValid_ = true;
 }

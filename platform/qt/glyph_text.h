@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/hot.h"
+#include "platform/qt/box_math.h"
 
 namespace kalupa {
 
@@ -56,6 +57,18 @@ public:
     // The device pixels a box in logical pixels covers at a ratio, as Qt's
     // painter clips to it.
     static QRect DeviceBox(const QRect& box, qreal ratio);
+    // The same, cut at a frame; worked out again only when the box or the
+    // frame is not the one asked about last time (a tick asks twice).
+    const QRect& DeviceBoxIn(const QRect& box, const FramePixels& frame) {
+        if (!deviceKnown_ || box != deviceOf_ || frame.ratio != deviceRatio_ || frame.rect != deviceFrame_) {
+            deviceKnown_ = true;
+            deviceOf_ = box;
+            deviceRatio_ = frame.ratio;
+            deviceFrame_ = frame.rect;
+            device_ = Common(DeviceBox(box, frame.ratio), frame.rect);
+        }
+        return device_;
+    }
 
     // What lies under the text: the device pixels at rect of the frame drawn
     // without it. Every column drawn over another plate is forgotten.
@@ -174,11 +187,17 @@ private:
     const uchar* plateBits_ = nullptr;
     qsizetype plateStride_ = 0;
     QRect plateRect_;
+    // DeviceBoxIn's last answer and what it was asked.
+    bool deviceKnown_ = false;
+    QRect deviceOf_;
+    qreal deviceRatio_ = 0;
+    QRect deviceFrame_;
+    QRect device_;
     // The laid text's length: its glyphs and their places are placed_'s
     // first, valid while laidValid_.
     std::size_t laidCount_ = 0;
-    // The glyphs of the last laying (the first keysCount_ of keys_) and
-    // their colour; every column was laid for them when keysComplete_.
+    // The last laying's glyphs, the first keysCount_ of placed_, and their
+    // colour: while keysComplete_, every column was laid for them.
     std::size_t keysCount_ = 0;
     QRgb keysColor_ = 0;
     bool keysComplete_ = false;
@@ -210,7 +229,6 @@ private:
         bool gray = true;
     };
     std::array<Placed, kLongest> placed_{};
-    std::array<Placed, kLongest> keys_{};
 
     struct StampHash {
         std::size_t operator()(const StampKey& key) const;

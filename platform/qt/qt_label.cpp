@@ -31,15 +31,18 @@ KALUPA_HOT void QtLabel::SetForeColor(Color color) {
 
 KALUPA_HOT bool QtLabel::DrawQuickly(const FramePixels& frame, bool mayPaint, QRect* drawn) {
     if (!quick_ || !style_.transparent) return false;
-    const QRect box = ToQRect(style_.box);
-    const QRect device = Common(GlyphText::DeviceBox(box, frame.ratio), frame.rect);
-    if (device.isEmpty()) return false;
-    if (!glyphText_ || !plateValid_ || glyphText_->PlateRect() != device) {
-        if (!mayPaint) return false;
+    if (!glyphText_) {
         // Made the first time the text is drawn after a change (a caption's
         // only when a colour scheme recolours it), on the user-interface
         // thread, which alone uses Qt's fonts.
-        if (!glyphText_) glyphText_ = std::make_unique<GlyphText>(font_);
+        if (!mayPaint) return false;
+        glyphText_ = std::make_unique<GlyphText>(font_);
+    }
+    const QRect box = ToQRect(style_.box);
+    const QRect& device = glyphText_->DeviceBoxIn(box, frame);
+    if (device.isEmpty()) return false;
+    if (!plateValid_ || glyphText_->PlateRect() != device) {
+        if (!mayPaint) return false;
         QImage picture;
         window_.Presenter().PaintWithout(*this, picture);
         glyphText_->SetPlate(picture.copy(device), device);

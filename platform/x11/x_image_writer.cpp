@@ -63,6 +63,8 @@ void XImageWriter::SetWindow(std::uint32_t window) {
     Forget();
     if (window == 0 || !connection_ || xcb_connection_has_error(connection_)) return;
     if (!TakesHostPixels(connection_, window, depth_)) return;
+    // The connection's limit stays what it is; asking for it takes its lock.
+    requestLimit_ = std::size_t{xcb_get_maximum_request_length(connection_)} * 4;
     gc_ = xcb_generate_id(connection_);
     xcb_create_gc(connection_, gc_, window, 0, nullptr);
     window_ = window;
@@ -73,7 +75,7 @@ KALUPA_HOT void XImageWriter::Write(const std::uint8_t* firstPixel, int stride, 
     if (!CanWrite() || width <= 0 || height <= 0 || xcb_connection_has_error(connection_)) return;
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
     // A request may not exceed the server's limit; a box that would is sent in bands of rows.
-    const std::size_t limit = std::size_t{xcb_get_maximum_request_length(connection_)} * 4;
+    const std::size_t limit = requestLimit_;
     const std::size_t header = sizeof(xcb_put_image_request_t);
     if (limit < header + rowBytes) return;
     const int bandRows = static_cast<int>(std::min<std::size_t>((limit - header) / rowBytes, height));

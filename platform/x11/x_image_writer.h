@@ -2,6 +2,7 @@
 
 #include <sys/uio.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -45,6 +46,8 @@ private:
     std::uint32_t window_ = 0;
     std::uint32_t gc_ = 0;
     std::uint8_t depth_ = 0;
+    // The largest request the server takes, in bytes.
+    std::size_t requestLimit_ = 0;
     // The parts of a request, one a row, kept between writes so that a tick allocates nothing.
     std::vector<iovec> parts_;
 };

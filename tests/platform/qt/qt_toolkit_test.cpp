@@ -268,6 +268,50 @@ TEST(QtFrames, AChangedTextRedrawsOnlyItsChangedGlyphsAndShowsThePaintersPixels)
     for (auto step = steps.rbegin(); step != steps.rend(); ++step) check(*step, false);
 }
 
+// A laying that fails partway, where a glyph at one place is not known yet
+// and may not be drawn, may already have placed the glyphs before it; what
+// the box shows is still the last drawing, and the next laying draws again
+// whatever differs from that, here the first digit the failed laying placed.
+TEST(QtFrames, ALayingThatFailsPartwayLeavesTheNextDrawingRight) {
+    QImage frame(111, 55, QImage::Format_RGB32);
+    frame.fill(Qt::white);
+    const QRect box(48, 39, 59, 17);
+    const QRect device = GlyphText::DeviceBox(box, frame.devicePixelRatio()) & frame.rect();
+    GlyphText glyphs(ToQFont(Font{}));
+    glyphs.SetPlate(frame.copy(device), device);
+    QtWindow reference(*toolkit, WindowStyle{});
+    auto painted = [&](const char* text) {
+        QImage image(frame.size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QtLabel(reference, 0, {{box.left(), box.top(), box.width(), box.height()}, text, 0x005A1EC8, Alignment::Right,
+                               Font{}, true})
+            .Paint(painter, Qt::white);
+        return image;
+    };
+    struct Step {
+        const char* text;
+        bool mayRender;
+        bool laid;
+        const char* shown;
+    };
+    const std::vector<Step> steps = {
+        {"11KB", true, true, "11KB"},
+        {"21KB", true, true, "21KB"},  // the 2 becomes known at the first place
+        {"31KB", true, true, "31KB"},  // and the 3, there only
+        {"11KB", true, true, "11KB"},
+        {"23KB", false, false, "11KB"},  // no 3 at the second place: the 2 is placed, nothing drawn
+        {"21KB", false, true, "21KB"},
+    };
+    for (const Step& step : steps) {
+        const FramePixels pixels = FramePixels::Of(frame);
+        const bool laid = glyphs.Lay(pixels, box, true, step.text, qRgb(200, 30, 90), step.mayRender);
+        EXPECT_EQ(laid, step.laid) << step.text;
+        if (laid) glyphs.DrawLaid(pixels, glyphs.Changed());
+        EXPECT_TRUE(frame == painted(step.shown)) << step.text << " should show " << step.shown;
+    }
+}
+
 // Draws text over what frame holds in box as a label does: the frame's pixels
 // there are the plate, set again wherever they are not the plate already.
 bool DrawOverFrame(GlyphText& glyphs, QImage& frame, const QRect& box, bool alignRight, const std::string& text,
