@@ -217,6 +217,11 @@ KALUPA_HOT bool GlyphText::Lay(const FramePixels& frame, const QRect& box, bool 
     if (!frame.rgb32 || text.size() > kLongest || !validFont_ || !plateBits_ ||
         DeviceBoxIn(box, frame) != plateRect_)
         return false;
+    switch (LayChangedPlaces(frame, box, alignRight, text, color, mayRender)) {
+        case Relaying::Laid: return true;
+        case Relaying::Failed: return false;
+        case Relaying::Whole: break;
+    }
     // (Pointers into the known glyphs: a tick writes no more than its text's.)
     std::array<const Glyph*, kLongest> glyphs;
     qreal naturalWidth = 0;
@@ -244,7 +249,6 @@ KALUPA_HOT bool GlyphText::Lay(const FramePixels& frame, const QRect& box, bool 
     }
     // Each column of the plate gets the glyphs that reach into it, in order.
     const int left = plateRect_.left();
-    const int width = plateRect_.width();
     // A text of grey glyphs alone is its plate with each glyph blended over
     // it: no column needs a look of its own. Its columns are laid anew when a
     // text that needs them follows.
@@ -257,61 +261,38 @@ KALUPA_HOT bool GlyphText::Lay(const FramePixels& frame, const QRect& box, bool 
     // laying's.
     bool allDirty = !keysComplete_ || color != keysColor_;
     keysComplete_ = false;
-    int dirtyFirst = left + width;
-    int dirtyLast = left - 1;
-    int dirtyTop = plateRect_.bottom() + 1;
-    int dirtyBottom = plateRect_.top() - 1;
-    auto inks = [&](const Placed& glyph) {
-        if (glyph.first > glyph.last) return;
-        dirtyFirst = std::min(dirtyFirst, std::max(glyph.first, left));
-        dirtyLast = std::max(dirtyLast, std::min(glyph.last, left + width - 1));
-        dirtyTop = std::min(dirtyTop, glyph.top);
-        dirtyBottom = std::max(dirtyBottom, glyph.bottom);
-    };
+    Inked dirty = Inked::None(plateRect_);
     for (std::size_t i = 0; i < text.size(); ++i) {
         // A text that changes in its last digits finds the others' stamps
         // where they were last time, without a search.
         const StampKey key{glyphs[i]->index, penX, scale};
         const bool laidHere = i < keysCount_;
         if (!placed_[i].stamp || placed_[i].key != key) {
-            // A digit that changes finds its stamp where that digit was last
-            // at this place, most often at the same pen position.
-            Placed& before = placedByCharacter_[i][kCharacterIndexes[static_cast<unsigned char>(text[i])]];
-            if (!before.stamp || before.key != key) {
-                const Stamp* stamp = StampFor(frame, box, glyphs[i]->index, penX, scale, mayRender);
-                if (!stamp) return false;
-                before = {key, stamp, stamp->first, stamp->last, stamp->rect.top(), stamp->rect.bottom(), stamp->gray};
-            }
-            if (laidHere) inks(placed_[i]);
-            placed_[i] = before;
-            inks(placed_[i]);
+            const Placed* now = PlaceFor(i, text[i], key, frame, box, mayRender);
+            if (!now) return false;
+            if (laidHere) dirty.Add(placed_[i], plateRect_);
+            placed_[i] = *now;
+            dirty.Add(placed_[i], plateRect_);
         } else if (!laidHere) {
-            inks(placed_[i]);
+            dirty.Add(placed_[i], plateRect_);
         }
         blends = blends && placed_[i].gray;
         penX += glyphs[i]->advance;
     }
     // The glyphs past the end of a shorter text are gone.
-    for (std::size_t i = text.size(); i < keysCount_; ++i) inks(placed_[i]);
+    for (std::size_t i = text.size(); i < keysCount_; ++i) dirty.Add(placed_[i], plateRect_);
     laidCount_ = text.size();
     if (!blends && !columnsLaid_) {
         ForgetLaidColumns();
         allDirty = true;
     }
-    if (allDirty) {
-        dirtyFirst = left;
-        dirtyLast = left + width - 1;
-        dirtyTop = plateRect_.top();
-        dirtyBottom = plateRect_.bottom();
-    }
-    // Only these columns can show other glyphs than when last drawn.
-    unshownFirst_ = std::min(unshownFirst_, dirtyFirst - left);
-    unshownLast_ = std::max(unshownLast_, dirtyLast - left);
-    unshownTop_ = std::min(unshownTop_, dirtyTop);
-    unshownBottom_ = std::max(unshownBottom_, dirtyBottom);
+    if (allDirty) dirty = Inked::All(plateRect_);
+    Unshow(dirty);
+    const int dirtyFirst = dirty.first;
+    const int dirtyLast = dirty.last;
     if (blends) {
         columnsLaid_ = false;
-        KeepLaidGlyphs(color);
+        KeepLaidGlyphs(color, text, alignRight);
         return true;
     }
     // Glyphs are laid left to right: where their ink starts in that order
@@ -357,14 +338,76 @@ KALUPA_HOT bool GlyphText::Lay(const FramePixels& frame, const QRect& box, bool 
         if (!mayRender) return false;
         RenderColumns(frame, box, scale, color);
     }
-    KeepLaidGlyphs(color);
+    KeepLaidGlyphs(color, text, alignRight);
     return true;
 }
 
-KALUPA_HOT void GlyphText::KeepLaidGlyphs(QRgb color) {
+KALUPA_HOT GlyphText::Relaying GlyphText::LayChangedPlaces(const FramePixels& frame, const QRect& box,
+                                                           bool alignRight, std::string_view text, QRgb color,
+                                                           bool mayRender) {
+    // Where the last laying blended its glyphs, in this colour, box and
+    // scale, a text as long whose changed characters advance as far as the
+    // ones they replace puts every other glyph where it was: only the
+    // changed places are laid again (most often the last digit or two).
+    if (!keysComplete_ || columnsLaid_ || color != keysColor_ || text.size() != keysCount_ ||
+        alignRight != laidAlignRight_ || frame.ratio != stampRatio_ || box != stampBox_)
+        return Relaying::Whole;
+    std::array<std::uint8_t, kLongest> changed;
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == laidText_[i]) continue;
+        const Glyph* glyph = GlyphFor(text[i], mayRender);
+        if (!glyph || glyph->advance != glyphs_[kCharacterIndexes[static_cast<unsigned char>(laidText_[i])]].advance)
+            return Relaying::Whole;
+        changed[count++] = static_cast<std::uint8_t>(i);
+    }
+    keysComplete_ = false;
+    Inked dirty = Inked::None(plateRect_);
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t i = changed[k];
+        const Glyph& glyph = glyphs_[kCharacterIndexes[static_cast<unsigned char>(text[i])]];
+        const auto& [index, penX, scale] = placed_[i].key;
+        const Placed* now = PlaceFor(i, text[i], {glyph.index, penX, scale}, frame, box, mayRender);
+        if (!now) return Relaying::Failed;
+        dirty.Add(placed_[i], plateRect_);
+        placed_[i] = *now;
+        dirty.Add(placed_[i], plateRect_);
+        // A glyph that does not blend needs every column laid.
+        if (!now->gray) return Relaying::Whole;
+    }
+    Unshow(dirty);
+    KeepLaidGlyphs(color, text, alignRight);
+    return Relaying::Laid;
+}
+
+KALUPA_HOT const GlyphText::Placed* GlyphText::PlaceFor(std::size_t place, char character, const StampKey& key,
+                                                        const FramePixels& frame, const QRect& box, bool mayRender) {
+    // A digit that changes finds its stamp where that digit was last at this
+    // place, most often at the same pen position.
+    Placed& last = placedByCharacter_[place][kCharacterIndexes[static_cast<unsigned char>(character)]];
+    if (!last.stamp || last.key != key) {
+        const auto& [index, penX, scale] = key;
+        const Stamp* stamp = StampFor(frame, box, index, penX, scale, mayRender);
+        if (!stamp) return nullptr;
+        last = {key, stamp, stamp->first, stamp->last, stamp->rect.top(), stamp->rect.bottom(), stamp->gray};
+    }
+    return &last;
+}
+
+KALUPA_HOT void GlyphText::Unshow(const Inked& inked) {
+    // Only these columns can show other glyphs than when last drawn.
+    unshownFirst_ = std::min(unshownFirst_, inked.first - plateRect_.left());
+    unshownLast_ = std::max(unshownLast_, inked.last - plateRect_.left());
+    unshownTop_ = std::min(unshownTop_, inked.top);
+    unshownBottom_ = std::max(unshownBottom_, inked.bottom);
+}
+
+KALUPA_HOT void GlyphText::KeepLaidGlyphs(QRgb color, std::string_view text, bool alignRight) {
     keysComplete_ = true;
     keysColor_ = color;
     keysCount_ = laidCount_;
+    std::copy(text.begin(), text.end(), laidText_.begin());
+    laidAlignRight_ = alignRight;
     laidValid_ = true;
 }
 

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QRawFont>
 #include <QRect>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -121,6 +122,40 @@ private:
         mutable quint32 aloneInk = 0;
     };
     using StampKey = std::tuple<quint32, qreal, qreal>;
+    // The stamp each character place used last time, with the device
+    // columns and rows it inks and whether it is grey, so that laying and
+    // drawing a text read no stamp but those of the glyphs that change (each
+    // stamp lies in memory of its own, which a tick would find cold).
+    struct Placed {
+        StampKey key;
+        const Stamp* stamp = nullptr;
+        int first = 0;
+        int last = -1;
+        int top = 0;
+        int bottom = -1;
+        bool gray = true;
+    };
+    // The device columns and rows that glyphs ink, cut at a plate.
+    struct Inked {
+        int first = 0;
+        int last = -1;
+        int top = 0;
+        int bottom = -1;
+        static Inked None(const QRect& plate) {
+            return {plate.right() + 1, plate.left() - 1, plate.bottom() + 1, plate.top() - 1};
+        }
+        static Inked All(const QRect& plate) { return {plate.left(), plate.right(), plate.top(), plate.bottom()}; }
+        void Add(const Placed& glyph, const QRect& plate) {
+            if (glyph.first > glyph.last) return;
+            first = std::min(first, std::max(glyph.first, plate.left()));
+            last = std::max(last, std::min(glyph.last, plate.right()));
+            top = std::min(top, glyph.top);
+            bottom = std::max(bottom, glyph.bottom);
+        }
+    };
+    // What laying only a text's changed places came to: laid, failed, or
+    // left to laying the whole text.
+    enum class Relaying { Laid, Failed, Whole };
     // A column of the box: where it is, the glyphs that reach into it, in the
     // order they are drawn, and their colour.
     static constexpr int kDeepest = 3;
@@ -162,7 +197,17 @@ private:
     // Forgets what each column was laid and shown with, not the columns Qt drew.
     void ForgetLaidColumns();
     // After a laying: the glyphs laid, in this colour, are the text's.
-    void KeepLaidGlyphs(QRgb color);
+    void KeepLaidGlyphs(QRgb color, std::string_view text, bool alignRight);
+    // Lays again only the places whose characters changed since the last
+    // laying, where nothing else moves.
+    Relaying LayChangedPlaces(const FramePixels& frame, const QRect& box, bool alignRight, std::string_view text,
+                              QRgb color, bool mayRender);
+    // The glyph for a character at a place, keyed by its stamp; null where
+    // the stamp is not known yet and may not be found.
+    const Placed* PlaceFor(std::size_t place, char character, const StampKey& key, const FramePixels& frame,
+                           const QRect& box, bool mayRender);
+    // Marks what glyphs ink as not shown yet.
+    void Unshow(const Inked& inked);
     // After a drawing: the columns laid are the ones shown.
     void MarkShown();
     // Draws the laid text of blended glyphs alone into the part of the
@@ -201,6 +246,9 @@ private:
     std::size_t keysCount_ = 0;
     QRgb keysColor_ = 0;
     bool keysComplete_ = false;
+    // The last laying's text and alignment.
+    bool laidAlignRight_ = false;
+    std::array<char, kLongest> laidText_{};
     // The columns laid anew since the last drawing (indexes into the plate's
     // columns), and the device rows that glyphs laid anew or gone ink.
     int unshownFirst_ = 0;
@@ -215,19 +263,6 @@ private:
     // By the character's place among the value texts' characters; index 0
     // where there is none yet.
     std::array<Glyph, kValueCharacterCount> glyphs_{};
-    // The stamp each character place used last time, with the device
-    // columns and rows it inks and whether it is grey, so that laying and
-    // drawing a text read no stamp but those of the glyphs that change (each
-    // stamp lies in memory of its own, which a tick would find cold).
-    struct Placed {
-        StampKey key;
-        const Stamp* stamp = nullptr;
-        int first = 0;
-        int last = -1;
-        int top = 0;
-        int bottom = -1;
-        bool gray = true;
-    };
     std::array<Placed, kLongest> placed_{};
 
     struct StampHash {

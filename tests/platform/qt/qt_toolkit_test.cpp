@@ -241,6 +241,8 @@ TEST(QtFrames, AChangedTextRedrawsOnlyItsChangedGlyphsAndShowsThePaintersPixels)
         {"", 0x00FF8080, false},
         {"1,048,576KB", 0x00FF8080, false},
         {"1,048,577KB", 0x00FF8080, true},
+        {"1,048,5%7KB", 0x00FF8080, false},  // as long, but wider: the glyphs before it move
+        {"1,048,577KB", 0x00FF8080, false},
     };
     QtWindow reference(*toolkit, WindowStyle{});
     auto check = [&](const Step& step, bool mayPaint) {
