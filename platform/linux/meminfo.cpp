@@ -111,46 +111,66 @@ struct MeminfoFields {
     std::optional<std::uint64_t> cached;
 };
 
-// The field a line holds, by its key (the line up to its first colon),
-// and at past the colon; null for any other line. (A key is the name of a
-// field where the line starts with the name and a colon: no name has one.)
-KALUPA_HOT std::optional<std::uint64_t>* FieldOf(MeminfoFields& fields, const char*& at, const char* end) {
-    const auto startsWith = [&](std::string_view key) {
-        if (static_cast<std::size_t>(end - at) < key.size() || std::memcmp(at, key.data(), key.size()) != 0)
-            return false;
-        at += key.size();
-        return true;
-    };
-    if (startsWith("MemTotal:")) return &fields.total;
-    if (startsWith("MemAvailable:")) return &fields.available;
-    if (startsWith("MemFree:")) return &fields.free;
-    if (startsWith("Buffers:")) return &fields.buffers;
-    if (startsWith("Cached:")) return &fields.cached;
+// Whether the line at at starts with a field's key (its name and a colon:
+// no name has one, so this is the line up to its first colon), and at past
+// the key where it does.
+KALUPA_HOT bool StartsWithKey(const char*& at, const char* end, std::string_view key) {
+    if (static_cast<std::size_t>(end - at) < key.size() || std::memcmp(at, key.data(), key.size()) != 0) return false;
+    at += key.size();
+    return true;
+}
+
+// The field a line holds, by its key, and at past the key; null for any
+// other line.
+std::optional<std::uint64_t>* FieldOf(MeminfoFields& fields, const char*& at, const char* end) {
+    if (StartsWithKey(at, end, "MemTotal:")) return &fields.total;
+    if (StartsWithKey(at, end, "MemAvailable:")) return &fields.available;
+    if (StartsWithKey(at, end, "MemFree:")) return &fields.free;
+    if (StartsWithKey(at, end, "Buffers:")) return &fields.buffers;
+    if (StartsWithKey(at, end, "Cached:")) return &fields.cached;
     return nullptr;
 }
 
-KALUPA_HOT MeminfoFields ParseFields(std::string_view text) {
+// On from wherever a line's reading stopped to the start of the next line.
+KALUPA_HOT void NextLine(const char*& at, const char* end) {
+    if (at != end && *at != '\n') {
+        const void* newline = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+        at = newline ? static_cast<const char*>(newline) : end;
+    }
+    if (at != end) ++at;
+}
+
+// Every field the available figure may be made of.
+KALUPA_COLD MeminfoFields ParseAllFields(std::string_view text) {
     MeminfoFields fields;
     const char* at = text.data();
     const char* const end = at + text.size();
-    while (at != end) {
+    for (; at != end; NextLine(at, end)) {
         auto* field = FieldOf(fields, at, end);
         // The kernel writes each key once; a repeated key keeps its first value.
-        if (field != nullptr && !field->has_value()) {
-            *field = ParseKilobytes(at, end);
-            // Where the kernel gives the available figure (every kernel since
-            // 3.14, on the file's third line), the free, buffers and cached
-            // ones are not used, and the fifty lines after it need no look.
-            if (fields.total && fields.available) break;
-        }
-        // On to the next line, from wherever its reading stopped.
-        if (at != end && *at != '\n') {
-            const void* newline = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
-            at = newline ? static_cast<const char*>(newline) : end;
-        }
-        if (at != end) ++at;
+        if (field != nullptr && !field->has_value()) *field = ParseKilobytes(at, end);
     }
     return fields;
+}
+
+KALUPA_HOT MeminfoFields ParseFields(std::string_view text) {
+    // Where the kernel gives the available figure (every kernel since 3.14,
+    // on the file's third line), the free, buffers and cached ones are not
+    // used: only the total and the available figure are read, and the lines
+    // after the second of them need no look. Otherwise every field is read.
+    MeminfoFields fields;
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    for (; at != end; NextLine(at, end)) {
+        std::optional<std::uint64_t>* field = nullptr;
+        if (StartsWithKey(at, end, "MemTotal:")) field = &fields.total;
+        else if (StartsWithKey(at, end, "MemAvailable:")) field = &fields.available;
+        // (As ParseAllFields reads them: a repeated key keeps its first value.)
+        if (field == nullptr || field->has_value()) continue;
+        *field = ParseKilobytes(at, end);
+        if (fields.total && fields.available) return fields;
+    }
+    return ParseAllFields(text);
 }
 
 std::optional<std::uint64_t> AvailableKilobytes(const MeminfoFields& fields) {

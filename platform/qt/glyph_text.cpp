@@ -52,11 +52,18 @@ constexpr std::uint32_t kMissingColumn = 0xFFFFFFFE;
 KALUPA_HOT void BlendColumns(const FramePixels& frame, const QRect& stampRect, const std::uint8_t* stampCoverage,
                              int first, int last, int top, int bottom, quint32 ink) {
     if (first > last) return;
+    // (Each row's start worked out as the last one's plus a row: the writes
+    // to the frame could be to anything an int is, so what is read of the
+    // boxes in the loop would be read again at every row.)
+    const int coverageWidth = stampRect.width();
+    const int count = last - first + 1;
     const std::uint8_t* coverage = stampCoverage +
-                                   static_cast<std::ptrdiff_t>(top - stampRect.top()) * stampRect.width() +
+                                   static_cast<std::ptrdiff_t>(top - stampRect.top()) * coverageWidth +
                                    (first - stampRect.left());
-    for (int y = top; y <= bottom; ++y, coverage += stampRect.width())
-        BlendRun(reinterpret_cast<quint32*>(frame.bits + y * frame.stride) + first, coverage, last - first + 1, ink);
+    uchar* row = frame.bits + top * frame.stride + first * 4;
+    const qsizetype stride = frame.stride;
+    for (int y = top; y <= bottom; ++y, coverage += coverageWidth, row += stride)
+        BlendRun(reinterpret_cast<quint32*>(row), coverage, count, ink);
 }
 
 }  // namespace
@@ -491,11 +498,15 @@ KALUPA_HOT void GlyphText::DrawLaid(const FramePixels& frame, const QRect& clip)
     // The plate first, row by row; then the columns Qt drew, each a run of
     // pixels; then the grey glyphs in the order they are laid, each blended
     // into the columns that blend.
-    for (int y = part.top(); y <= part.bottom(); ++y)
-        CopyRun(reinterpret_cast<quint32*>(pixels + y * stride) + part.left(),
-                reinterpret_cast<const quint32*>(plateBits_ + (y - plateRect_.top()) * plateStride_) +
-                    (part.left() - left),
-                part.width());
+    {
+        // (Row by row from their starts, as BlendColumns goes.)
+        const int count = part.width();
+        const qsizetype plateStride = plateStride_;
+        const uchar* plateRow = plateBits_ + (part.top() - plateRect_.top()) * plateStride + (part.left() - left) * 4;
+        uchar* row = pixels + part.top() * stride + part.left() * 4;
+        for (int y = part.top(); y <= part.bottom(); ++y, row += stride, plateRow += plateStride)
+            CopyRun(reinterpret_cast<quint32*>(row), reinterpret_cast<const quint32*>(plateRow), count);
+    }
     const quint32 ink = keysColor_ | 0xFF000000;
     if (!columnsLaid_) {
         DrawBlended(frame, part, ink);
@@ -561,11 +572,15 @@ KALUPA_HOT void GlyphText::DrawBlended(const FramePixels& frame, const QRect& pa
                      inked.bottom(), ink);
         const int width = aloneLast - aloneFirst + 1;
         const bool drawn = stamp.alonePlate == plateNumber_ && stamp.aloneInk == ink;
+        // (Row by row from their starts, as BlendColumns goes.)
+        const int aloneWidth = stamp.rect.width();
         const quint32* alone = (drawn ? stamp.alone.data() : DrawAloneOverPlate(stamp, ink)) +
-                               static_cast<std::ptrdiff_t>(inked.top() - stamp.rect.top()) * stamp.rect.width() +
+                               static_cast<std::ptrdiff_t>(inked.top() - stamp.rect.top()) * aloneWidth +
                                (aloneFirst - stamp.rect.left());
-        for (int y = inked.top(); y <= inked.bottom(); ++y, alone += stamp.rect.width())
-            CopyRun(reinterpret_cast<quint32*>(frame.bits + y * frame.stride) + aloneFirst, alone, width);
+        const qsizetype stride = frame.stride;
+        uchar* row = frame.bits + inked.top() * stride + aloneFirst * 4;
+        for (int y = inked.top(); y <= inked.bottom(); ++y, alone += aloneWidth, row += stride)
+            CopyRun(reinterpret_cast<quint32*>(row), alone, width);
         BlendColumns(frame, stamp.rect, stamp.coverage.data(), aloneLast + 1, inked.right(), inked.top(),
                      inked.bottom(), ink);
     }
