@@ -1,6 +1,8 @@
 #include "platform/linux/task_limit.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -108,26 +110,57 @@ std::optional<std::uint64_t> ParseCount(std::string_view text) {
     return ParseDigits(TrimLine(text));
 }
 
+namespace {
+
+// Blanks compared one by one: find_first_of searches its set anew for every
+// character, and the file is read every tick. Spaces, tabs and the line's
+// end are all at or below ' ', so one comparison passes most characters of
+// a field.
+constexpr std::uint64_t kBlanks = (std::uint64_t{1} << ' ') | (std::uint64_t{1} << '\t');
+constexpr std::uint64_t kFieldEnds = kBlanks | (std::uint64_t{1} << '\n');
+
+constexpr bool Among(char character, std::uint64_t set) {
+    const auto code = static_cast<unsigned char>(character);
+    return code <= ' ' && ((set >> code) & 1) != 0;
+}
+
+// Where the field from at ends: at its first space, tab or line end. Eight
+// characters are looked at at once where the machine keeps a word's first
+// byte lowest: a field's characters are above ' ', most often all of them.
+KALUPA_HOT const char* FieldEnd(const char* at, const char* end) {
+    if constexpr (std::endian::native == std::endian::little) {
+        while (end - at >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, at, sizeof word);
+            // The bytes at or below ' ' (none above 0x7F), of which the
+            // lowest is found exactly.
+            const std::uint64_t low = (word - 0x2121212121212121) & ~word & 0x8080808080808080;
+            if (low == 0) {
+                at += 8;
+                continue;
+            }
+            at += std::countr_zero(low) / 8;
+            if (Among(*at, kFieldEnds)) return at;
+            // Another control character is the field's own.
+            ++at;
+        }
+    }
+    while (at != end && !Among(*at, kFieldEnds)) ++at;
+    return at;
+}
+
+}  // namespace
+
 KALUPA_HOT std::optional<std::uint64_t> ParseLoadavgThreads(std::string_view text) {
     // "load1 load5 load15 running/total last-pid"
-    // Blanks compared one by one: find_first_of searches its set anew for
-    // every character, and the file is read every tick. Spaces, tabs and the
-    // line's end are all at or below ' ', so one comparison passes most
-    // characters of a field.
-    constexpr std::uint64_t kBlanks = (std::uint64_t{1} << ' ') | (std::uint64_t{1} << '\t');
-    constexpr std::uint64_t kFieldEnds = kBlanks | (std::uint64_t{1} << '\n');
-    auto among = [](char character, std::uint64_t set) {
-        const auto code = static_cast<unsigned char>(character);
-        return code <= ' ' && ((set >> code) & 1) != 0;
-    };
     const char* at = text.data();
     const char* const end = at + text.size();
     const char* field = at;
     for (int index = 0; index < 4; ++index) {
-        while (at != end && among(*at, kBlanks)) ++at;
+        while (at != end && Among(*at, kBlanks)) ++at;
         if (at == end) return std::nullopt;
         field = at;
-        while (at != end && !among(*at, kFieldEnds)) ++at;
+        at = FieldEnd(at, end);
     }
     const char* slash = field;
     while (slash != at && *slash != '/') ++slash;

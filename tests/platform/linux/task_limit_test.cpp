@@ -131,6 +131,16 @@ INSTANTIATE_TEST_SUITE_P(Rows, LoadavgTest,
                          ::testing::Values(LoadavgRow{"0.11 0.05 0.01 2/224 4915\n", 224},
                                            LoadavgRow{"12.50 9.03 7.77 17/123456 3999999\n", 123456},
                                            LoadavgRow{"0.00 0.00 0.00 1/3", 3},
+                                           // Fields read eight characters at a time: runs of
+                                           // blanks and tabs, a field of eight characters
+                                           // and of nine, other control characters within a
+                                           // field (its own, not an end), a byte above 0x7F.
+                                           LoadavgRow{"0.11\t0.05  0.01 \t2/224 4915\n", 224},
+                                           LoadavgRow{"12345678 0.01 0.05 2/224\n", 224},
+                                           LoadavgRow{"100000.00 0.01 0.05 2/224 4915\n", 224},
+                                           LoadavgRow{"0.11\r 0.05 0.01 2/224 4915\n", 224},
+                                           LoadavgRow{"0.\xC3" "11 0.05 0.01 2/224 4915\n", 224},
+                                           LoadavgRow{"0.00 0.01 0.05 2/22\r4 4915\n", std::nullopt},
                                            LoadavgRow{"0.00 0.01 0.05\n", std::nullopt},
                                            LoadavgRow{"0.00 0.01 0.05 224 4915\n", std::nullopt},
                                            LoadavgRow{"0.00 0.01 0.05 /224 4915\n", std::nullopt},
