@@ -223,13 +223,23 @@ std::int32_t RoundToInt32(double value) {
 
 KALUPA_HOT std::int32_t ParseInt32(std::string_view text) { return RoundToInt32(ParseNumber(text)); }
 
-KALUPA_HOT std::string DecimalText(std::int64_t value) {
-    char buffer[20];
-    char* const end = buffer + sizeof buffer;
+KALUPA_HOT char* WriteDecimal(std::int64_t value, char* end) {
+    // (Digits alone, without WriteDigitsBackwards' look for a group's end
+    // at each of them: the tick writes several such texts.)
     std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    char* start = WriteDigitsBackwards(magnitude, end, {});
-    if (value < 0) *--start = '-';
-    return std::string(start, end);
+    do {
+        *--end = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0) *--end = '-';
+    return end;
+}
+
+KALUPA_HOT std::string DecimalText(std::int64_t value) {
+    char buffer[kLongestDecimal];
+    char* const end = buffer + sizeof buffer;
+    const char* const start = WriteDecimal(value, end);
+    return std::string(start, static_cast<std::size_t>(end - start));
 }
 
 std::string DecimalText(float value, std::string_view decimalSeparator) {

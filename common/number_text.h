@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -30,6 +31,10 @@ std::int32_t ParseInt32(std::string_view text);
 
 // An integer in decimal without grouping, "-" before a negative one.
 std::string DecimalText(std::int64_t value);
+// The same text written into a buffer, ending just before end, which has
+// room for kLongestDecimal characters before it: where the text starts.
+constexpr std::size_t kLongestDecimal = 20;
+char* WriteDecimal(std::int64_t value, char* end);
 
 // A single-precision value (a window position in twips) in decimal: whole
 // numbers as digits only, a fraction with decimalSeparator.

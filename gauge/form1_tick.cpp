@@ -25,11 +25,13 @@ KALUPA_HOT int BandOf(std::int32_t value, const BandBounds& bounds) {
 }
 
 KALUPA_HOT void SetPercentText(Label& label, std::int32_t value) {
-    // Two to four digits and "%" stay within the short-string buffer, so the
-    // tick allocates nothing here.
-    std::string text = DecimalText(value);
-    text += '%';
-    label.SetCaption(text);
+    // Written in place: the caption is compared with the label's, and copied
+    // only where it changed.
+    char buffer[kLongestDecimal + 1];
+    char* const end = buffer + sizeof buffer;
+    end[-1] = '%';
+    const char* const start = WriteDecimal(value, end - 1);
+    label.SetCaption(std::string_view(start, static_cast<std::size_t>(end - start)));
 }
 
 }  // namespace
