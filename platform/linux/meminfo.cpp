@@ -121,8 +121,8 @@ KALUPA_HOT bool StartsWithKey(const char*& at, const char* end, std::string_view
 }
 
 // The field a line holds, by its key, and at past the key; null for any
-// other line.
-std::optional<std::uint64_t>* FieldOf(MeminfoFields& fields, const char*& at, const char* end) {
+// other line. (The total and available figures are asked for first.)
+KALUPA_HOT std::optional<std::uint64_t>* FieldOf(MeminfoFields& fields, const char*& at, const char* end) {
     if (StartsWithKey(at, end, "MemTotal:")) return &fields.total;
     if (StartsWithKey(at, end, "MemAvailable:")) return &fields.available;
     if (StartsWithKey(at, end, "MemFree:")) return &fields.free;
@@ -162,11 +162,9 @@ KALUPA_HOT MeminfoFields ParseFields(std::string_view text) {
     const char* at = text.data();
     const char* const end = at + text.size();
     for (; at != end; NextLine(at, end)) {
-        std::optional<std::uint64_t>* field = nullptr;
-        if (StartsWithKey(at, end, "MemTotal:")) field = &fields.total;
-        else if (StartsWithKey(at, end, "MemAvailable:")) field = &fields.available;
+        auto* field = FieldOf(fields, at, end);
         // (As ParseAllFields reads them: a repeated key keeps its first value.)
-        if (field == nullptr || field->has_value()) continue;
+        if ((field != &fields.total && field != &fields.available) || field->has_value()) continue;
         *field = ParseKilobytes(at, end);
         if (fields.total && fields.available) return fields;
     }

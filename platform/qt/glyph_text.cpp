@@ -66,6 +66,17 @@ KALUPA_HOT void BlendColumns(const FramePixels& frame, const QRect& stampRect, c
         BlendRun(reinterpret_cast<quint32*>(row), coverage, count, ink);
 }
 
+// Copies rows top to bottom of count pixels each into a frame from its
+// column first, from rows of a picture stride bytes apart, the first at from.
+KALUPA_HOT void CopyRows(const FramePixels& frame, int first, int top, int bottom, const uchar* from,
+                         qsizetype fromStride, int count) {
+    // (As BlendColumns goes.)
+    uchar* row = frame.bits + top * frame.stride + first * 4;
+    const qsizetype stride = frame.stride;
+    for (int y = top; y <= bottom; ++y, row += stride, from += fromStride)
+        CopyRun(reinterpret_cast<quint32*>(row), reinterpret_cast<const quint32*>(from), count);
+}
+
 }  // namespace
 
 KALUPA_HOT std::size_t GlyphText::ColumnHash::operator()(const ColumnKey& key) const {
@@ -273,7 +284,7 @@ KALUPA_HOT bool GlyphText::Lay(const FramePixels& frame, const QRect& box, bool 
         // A text that changes in its last digits finds the others' stamps
         // where they were last time, without a search.
         const StampKey key{glyphs[i]->index, penX, scale};
-        const bool laidHere = i < keysCount_;
+        const bool laidHere = i < laidCount_;
         if (!placed_[i].stamp || placed_[i].key != key) {
             const Placed* now = PlaceFor(i, text[i], key, frame, box, mayRender);
             if (!now) return false;
@@ -287,7 +298,7 @@ KALUPA_HOT bool GlyphText::Lay(const FramePixels& frame, const QRect& box, bool 
         penX += glyphs[i]->advance;
     }
     // The glyphs past the end of a shorter text are gone.
-    for (std::size_t i = text.size(); i < keysCount_; ++i) dirty.Add(placed_[i], plateRect_);
+    for (std::size_t i = text.size(); i < laidCount_; ++i) dirty.Add(placed_[i], plateRect_);
     laidCount_ = text.size();
     if (!blends && !columnsLaid_) {
         ForgetLaidColumns();
@@ -295,8 +306,6 @@ KALUPA_HOT bool GlyphText::Lay(const FramePixels& frame, const QRect& box, bool 
     }
     if (allDirty) dirty = Inked::All(plateRect_);
     Unshow(dirty);
-    const int dirtyFirst = dirty.first;
-    const int dirtyLast = dirty.last;
     if (blends) {
         columnsLaid_ = false;
         KeepLaidGlyphs(color, text, alignRight);
@@ -309,7 +318,7 @@ KALUPA_HOT bool GlyphText::Lay(const FramePixels& frame, const QRect& box, bool 
     for (std::size_t i = 1; i < laidCount_; ++i) inOrder = inOrder && placed_[i - 1].first <= placed_[i].first;
     bool missing = false;
     std::size_t glyph = 0;
-    for (int x = dirtyFirst - left; x <= dirtyLast - left; ++x) {
+    for (int x = dirty.first - left; x <= dirty.last - left; ++x) {
         ColumnKey key{left + x};
         int depth = 0;
         // Those wholly left of this column are done with.
@@ -356,7 +365,7 @@ KALUPA_HOT GlyphText::Relaying GlyphText::LayChangedPlaces(const FramePixels& fr
     // scale, a text as long whose changed characters advance as far as the
     // ones they replace puts every other glyph where it was: only the
     // changed places are laid again (most often the last digit or two).
-    if (!keysComplete_ || columnsLaid_ || color != keysColor_ || text.size() != keysCount_ ||
+    if (!keysComplete_ || columnsLaid_ || color != keysColor_ || text.size() != laidCount_ ||
         alignRight != laidAlignRight_ || frame.ratio != stampRatio_ || box != stampBox_)
         return Relaying::Whole;
     std::array<std::uint8_t, kLongest> changed;
@@ -412,7 +421,6 @@ KALUPA_HOT void GlyphText::Unshow(const Inked& inked) {
 KALUPA_HOT void GlyphText::KeepLaidGlyphs(QRgb color, std::string_view text, bool alignRight) {
     keysComplete_ = true;
     keysColor_ = color;
-    keysCount_ = laidCount_;
     std::copy(text.begin(), text.end(), laidText_.begin());
     laidAlignRight_ = alignRight;
     laidValid_ = true;
@@ -498,15 +506,9 @@ KALUPA_HOT void GlyphText::DrawLaid(const FramePixels& frame, const QRect& clip)
     // The plate first, row by row; then the columns Qt drew, each a run of
     // pixels; then the grey glyphs in the order they are laid, each blended
     // into the columns that blend.
-    {
-        // (Row by row from their starts, as BlendColumns goes.)
-        const int count = part.width();
-        const qsizetype plateStride = plateStride_;
-        const uchar* plateRow = plateBits_ + (part.top() - plateRect_.top()) * plateStride + (part.left() - left) * 4;
-        uchar* row = pixels + part.top() * stride + part.left() * 4;
-        for (int y = part.top(); y <= part.bottom(); ++y, row += stride, plateRow += plateStride)
-            CopyRun(reinterpret_cast<quint32*>(row), reinterpret_cast<const quint32*>(plateRow), count);
-    }
+    CopyRows(frame, part.left(), part.top(), part.bottom(),
+             plateBits_ + (part.top() - plateRect_.top()) * plateStride_ + (part.left() - left) * 4, plateStride_,
+             part.width());
     const quint32 ink = keysColor_ | 0xFF000000;
     if (!columnsLaid_) {
         DrawBlended(frame, part, ink);
@@ -543,12 +545,12 @@ KALUPA_HOT void GlyphText::DrawLaid(const FramePixels& frame, const QRect& clip)
 
 KALUPA_HOT void GlyphText::DrawBlended(const FramePixels& frame, const QRect& part, quint32 ink) {
     // The glyphs that ink the part, in the order they are laid.
-    std::array<const Stamp*, kLongest> inking;
+    std::array<const Placed*, kLongest> inking;
     std::size_t count = 0;
     for (std::size_t i = 0; i < laidCount_; ++i)
-        if (placed_[i].first <= part.right() && placed_[i].last >= part.left()) inking[count++] = placed_[i].stamp;
+        if (placed_[i].first <= part.right() && placed_[i].last >= part.left()) inking[count++] = &placed_[i];
     for (std::size_t k = 0; k < count; ++k) {
-        const Stamp& stamp = *inking[k];
+        const Stamp& stamp = *inking[k]->stamp;
         const QRect inked = Common(stamp.rect, part);
         if (inked.isEmpty()) continue;
         // The columns no other of them reaches show this glyph over the plate
@@ -557,7 +559,7 @@ KALUPA_HOT void GlyphText::DrawBlended(const FramePixels& frame, const QRect& pa
         int aloneFirst = inked.left();
         int aloneLast = inked.right();
         for (std::size_t j = 0; j < count; ++j) {
-            const Stamp& other = *inking[j];
+            const Placed& other = *inking[j];
             if (j == k || other.last < aloneFirst || other.first > aloneLast) continue;
             if (other.first <= aloneFirst) aloneFirst = other.last + 1;
             else if (other.last >= aloneLast) aloneLast = other.first - 1;
@@ -570,17 +572,12 @@ KALUPA_HOT void GlyphText::DrawBlended(const FramePixels& frame, const QRect& pa
         }
         BlendColumns(frame, stamp.rect, stamp.coverage.data(), inked.left(), aloneFirst - 1, inked.top(),
                      inked.bottom(), ink);
-        const int width = aloneLast - aloneFirst + 1;
         const bool drawn = stamp.alonePlate == plateNumber_ && stamp.aloneInk == ink;
-        // (Row by row from their starts, as BlendColumns goes.)
-        const int aloneWidth = stamp.rect.width();
         const quint32* alone = (drawn ? stamp.alone.data() : DrawAloneOverPlate(stamp, ink)) +
-                               static_cast<std::ptrdiff_t>(inked.top() - stamp.rect.top()) * aloneWidth +
+                               static_cast<std::ptrdiff_t>(inked.top() - stamp.rect.top()) * stamp.rect.width() +
                                (aloneFirst - stamp.rect.left());
-        const qsizetype stride = frame.stride;
-        uchar* row = frame.bits + inked.top() * stride + aloneFirst * 4;
-        for (int y = inked.top(); y <= inked.bottom(); ++y, alone += aloneWidth, row += stride)
-            CopyRun(reinterpret_cast<quint32*>(row), alone, width);
+        CopyRows(frame, aloneFirst, inked.top(), inked.bottom(), reinterpret_cast<const uchar*>(alone),
+                 static_cast<qsizetype>(stamp.rect.width()) * 4, aloneLast - aloneFirst + 1);
         BlendColumns(frame, stamp.rect, stamp.coverage.data(), aloneLast + 1, inked.right(), inked.top(),
                      inked.bottom(), ink);
     }

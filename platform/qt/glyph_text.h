@@ -239,11 +239,9 @@ private:
     QRect deviceFrame_;
     QRect device_;
     // The laid text's length: its glyphs and their places are placed_'s
-    // first, valid while laidValid_.
+    // first, valid while laidValid_. While keysComplete_, they are the last
+    // laying's, and every column was laid for them in keysColor_.
     std::size_t laidCount_ = 0;
-    // The last laying's glyphs, the first keysCount_ of placed_, and their
-    // colour: while keysComplete_, every column was laid for them.
-    std::size_t keysCount_ = 0;
     QRgb keysColor_ = 0;
     bool keysComplete_ = false;
     // The last laying's text and alignment.
