@@ -41,7 +41,9 @@ kalupa_wine_environment() {
 # it can be ended by its own id, and boots the prefix once. Without a running
 # server every Wine program started later waits seconds for the services'
 # inherited output pipe, or hangs. Sets KALUPA_WINESERVER_PID; the caller ends
-# it with kalupa_stop_wine.
+# it with kalupa_stop_wine. A step that fails says which it was and what Wine
+# printed; the prefix is then made once more from the start, and if that fails
+# too the function returns 1.
 kalupa_start_wine() {
   local prefix="$1"
   case "$prefix" in
@@ -49,6 +51,13 @@ kalupa_start_wine() {
     *) echo "A Wine prefix for the tests lives under $KALUPA_ROOT/build, not at $prefix" >&2; return 1 ;;
   esac
   kalupa_wine_environment "$prefix"
+  if kalupa_make_wine_prefix "$prefix"; then return 0; fi
+  echo "Making the Wine prefix $prefix once more" >&2
+  kalupa_make_wine_prefix "$prefix"
+}
+
+kalupa_make_wine_prefix() {
+  local prefix="$1"
   # A server left running in the old prefix would go on serving it after the
   # folder is made anew; it ends with the programs of that prefix first.
   if [ -d "$prefix" ]; then wineserver -k >/dev/null 2>&1 || true; fi
@@ -56,14 +65,50 @@ kalupa_start_wine() {
   mkdir -p "$prefix" "$HOME"
   wineserver -f -p >/dev/null 2>&1 &
   KALUPA_WINESERVER_PID=$!
-  wine wineboot --init >/dev/null 2>&1 </dev/null
+  # Until the server holds its prefix's lock, the first Wine program would
+  # start a server of its own, which ends a few seconds after its last
+  # program, and this one would give way to it.
+  local tries
+  for tries in $(seq 100); do
+    if kalupa_holds_a_lock "$KALUPA_WINESERVER_PID"; then break; fi
+    if ! kill -0 "$KALUPA_WINESERVER_PID" 2>/dev/null; then break; fi
+    sleep 0.1
+  done
+  if ! kalupa_holds_a_lock "$KALUPA_WINESERVER_PID"; then
+    echo "The wineserver of $prefix did not start" >&2
+    kalupa_stop_wine
+    return 1
+  fi
   # The menu and the message boxes are in Japanese; Wine's default user
   # interface font has no such characters, so it borrows them from IPA Gothic.
-  wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
-    /v Tahoma /t REG_MULTI_SZ /d 'ipag.ttf,IPAGothic' /f >/dev/null 2>&1 </dev/null
   # The layouts name Arial, which Windows has and Wine does not.
-  wine reg add 'HKCU\Software\Wine\Fonts\Replacements' \
-    /v Arial /t REG_SZ /d 'Liberation Sans' /f >/dev/null 2>&1 </dev/null
+  if ! kalupa_wine_step wine wineboot --init ||
+    ! kalupa_wine_step wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+      /v Tahoma /t REG_MULTI_SZ /d 'ipag.ttf,IPAGothic' /f ||
+    ! kalupa_wine_step wine reg add 'HKCU\Software\Wine\Fonts\Replacements' \
+      /v Arial /t REG_SZ /d 'Liberation Sans' /f; then
+    kalupa_stop_wine
+    return 1
+  fi
+}
+
+# Whether the process holds a POSIX lock: the wineserver takes its prefix's
+# lock before it opens its socket.
+kalupa_holds_a_lock() {
+  awk -v pid="$1" '$2 == "POSIX" && $5 == pid { found = 1 } END { exit !found }' /proc/locks 2>/dev/null
+}
+
+# Runs one Wine command of the prefix's set-up with no input and its output
+# in a file of the prefix (not a pipe: the services it starts would hold a
+# pipe open); if it fails, shows the command and that output on stderr.
+kalupa_wine_step() {
+  local log="$WINEPREFIX/setup.log" status=0
+  "$@" >"$log" 2>&1 </dev/null || status=$?
+  if [ "$status" -ne 0 ]; then
+    printf 'Setting up the Wine prefix failed (status %s): %s\n' "$status" "$*" >&2
+    cat "$log" >&2
+  fi
+  return "$status"
 }
 
 kalupa_stop_wine() {
