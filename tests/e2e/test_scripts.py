@@ -1,10 +1,17 @@
-"""The scripts' package step on a machine that lacks packages, as a user
-who is not root and has no sudo: it names the missing packages and the
-command that installs them, and ends without trying apt-get.
+"""Two steps of the scripts, each from the real scripts/lib with stand-ins
+for the tools it drives.
 
-The step runs from the real scripts/lib/common.sh with a PATH of stand-ins:
-dpkg-query that knows no package, id that answers a user's number, and an
-apt-get that only notes that it was called."""
+The package step on a machine that lacks packages, as a user who is not root
+and has no sudo: it names the missing packages and the command that installs
+them, and ends without trying apt-get. Its stand-ins: dpkg-query that knows no
+package, id that answers a user's number, and an apt-get that only notes that
+it was called.
+
+Making the tests' Wine prefix, where a step of it fails: the step is named
+with what Wine printed, and the prefix is made once more from the start; a
+second failure ends it with status 1 and no server left running. Its
+stand-ins: a wineserver that holds a lock until it is told to end, and a wine
+whose wineboot fails as often as the test says."""
 
 import os
 import shutil
@@ -15,7 +22,54 @@ import unittest
 
 import harness
 
-COMMON = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "lib", "common.sh")
+SOURCE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+COMMON = os.path.join(SOURCE, "scripts", "lib", "common.sh")
+WINDOWS = os.path.join(SOURCE, "scripts", "lib", "windows.sh")
+
+# The stand-in wineserver: "-f -p" takes a lock on a file of the prefix (or,
+# as Wine's does, ends with status 2 where another server holds it), notes its
+# process and waits until it is ended; "-k" ends the one that holds the lock.
+WINESERVER = """#!/usr/bin/env python3
+import fcntl, os, signal, sys, time
+lock = os.path.join(os.environ["WINEPREFIX"], "stand-in.lock")
+holder = os.path.join(os.environ["WINEPREFIX"], "stand-in.pid")
+if "-k" in sys.argv:
+    try:
+        os.kill(int(open(holder).read()), signal.SIGTERM)
+    except (OSError, ValueError):
+        pass
+    sys.exit(0)
+handle = open(lock, "w")
+try:
+    fcntl.lockf(handle, fcntl.LOCK_EX | fcntl.LOCK_NB)
+except OSError:
+    sys.exit(2)
+open(holder, "w").write(str(os.getpid()))
+open("%(servers)s", "a").write("%%d\\n" %% os.getpid())
+while True:
+    time.sleep(1)
+"""
+
+# The stand-in wine: notes each call; wineboot fails while failures are left.
+WINE = """#!/bin/sh
+echo "$*" >> "%(calls)s"
+if [ "$1" = wineboot ]; then
+  left=$(cat "%(failures)s")
+  if [ "$left" -gt 0 ]; then
+    echo $((left - 1)) > "%(failures)s"
+    echo "wineboot: the prefix could not be booted"
+    exit 3
+  fi
+fi
+exit 0
+"""
+
+
+def write_tool(folder, name, text):
+    path = os.path.join(folder, name)
+    with open(path, "w", encoding="ascii") as script:
+        script.write(text)
+    os.chmod(path, stat.S_IRWXU)
 
 
 class PackagesWithoutSudo(unittest.TestCase):
@@ -33,10 +87,7 @@ class PackagesWithoutSudo(unittest.TestCase):
             os.symlink(shutil.which(command), os.path.join(self.tools, command))
 
     def tool(self, name, body):
-        path = os.path.join(self.tools, name)
-        with open(path, "w", encoding="ascii") as script:
-            script.write("#!/bin/sh\n%s\n" % body)
-        os.chmod(path, stat.S_IRWXU)
+        write_tool(self.tools, name, "#!/bin/sh\n%s\n" % body)
 
     def test_the_missing_packages_and_the_command_are_named(self):
         result = subprocess.run(["/bin/bash", "-c", 'set -euo pipefail; source "$1"; kalupa_install_packages xvfb locales',
@@ -48,6 +99,67 @@ class PackagesWithoutSudo(unittest.TestCase):
         self.assertIn("apt-get install --no-install-recommends xvfb locales", result.stderr)
         self.assertNotIn("command not found", result.stderr)
         self.assertFalse(os.path.exists(self.apt_calls), "apt-get was not tried")
+
+
+class WinePrefixWhereAStepFails(unittest.TestCase):
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="kalupa-wine-setup-")
+        self.addCleanup(shutil.rmtree, self.root, True)
+        # A prefix for the tests lives under the source tree's build/.
+        self.prefix = os.path.join(SOURCE, "build", "wine-setup-test-%d" % os.getpid())
+        self.addCleanup(shutil.rmtree, self.prefix, True)
+        self.tools = os.path.join(self.root, "tools")
+        os.mkdir(self.tools)
+        self.calls = os.path.join(self.root, "wine-calls")
+        self.failures = os.path.join(self.root, "wineboot-failures")
+        self.servers = os.path.join(self.root, "servers")
+        write_tool(self.tools, "wineserver", WINESERVER % {"servers": self.servers})
+        write_tool(self.tools, "wine", WINE % {"calls": self.calls, "failures": self.failures})
+
+    def start_wine(self, failures):
+        with open(self.failures, "w", encoding="ascii") as count:
+            count.write("%d\n" % failures)
+        script = ('set -euo pipefail; source "$1"; source "$2"; status=0; kalupa_start_wine "$3" || status=$?; '
+                  'echo "server:${KALUPA_WINESERVER_PID:-none}"; kalupa_stop_wine; exit "$status"')
+        return subprocess.run(["/bin/bash", "-c", script, "bash", COMMON, WINDOWS, self.prefix],
+                              env={"PATH": self.tools + ":/usr/bin:/bin", "HOME": self.root},
+                              stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                              timeout=harness.DEFAULT_TIMEOUT)
+
+    def wine_calls(self):
+        with open(self.calls, encoding="ascii") as calls:
+            return [line.split()[0] for line in calls]
+
+    def test_a_failed_step_is_named_and_the_prefix_made_once_more(self):
+        # (wineboot failures, status, times it was named, calls of wine)
+        cases = ((0, 0, 0, ["wineboot", "reg", "reg"]),
+                 (1, 0, 1, ["wineboot", "wineboot", "reg", "reg"]),
+                 (2, 1, 2, ["wineboot", "wineboot"]))
+        for failures, status, named, calls in cases:
+            with self.subTest(failures=failures):
+                if os.path.exists(self.calls):
+                    os.remove(self.calls)
+                result = self.start_wine(failures)
+                self.assertEqual(result.returncode, status, result.stderr)
+                self.assertEqual(result.stderr.count("failed (status 3): wine wineboot --init"), named, result.stderr)
+                self.assertEqual(result.stderr.count("the prefix could not be booted"), named, result.stderr)
+                self.assertEqual(result.stderr.count("once more"), min(failures, 1), result.stderr)
+                self.assertEqual(self.wine_calls(), calls)
+                # A failed set-up stops its own server; a good one leaves it to the caller.
+                self.assertEqual("server:none" in result.stdout, status != 0, result.stdout)
+                self.assertEqual(self.servers_running(), [], "a server was left running")
+
+    def servers_running(self):
+        running = []
+        with open(self.servers, encoding="ascii") as servers:
+            for pid in servers.read().split():
+                try:
+                    with open("/proc/%s/stat" % pid, encoding="ascii") as process:
+                        if process.read().split()[2] != "Z":
+                            running.append(pid)
+                except OSError:
+                    pass
+        return running
 
 
 if __name__ == "__main__":
