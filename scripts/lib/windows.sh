@@ -67,14 +67,15 @@ kalupa_make_wine_prefix() {
   KALUPA_WINESERVER_PID=$!
   # Until the server holds its prefix's lock, the first Wine program would
   # start a server of its own, which ends a few seconds after its last
-  # program, and this one would give way to it.
+  # program, and this one would give way to it. (Where the lock cannot be
+  # seen, the set-up goes on after a while, as long as the server runs.)
   local tries
   for tries in $(seq 100); do
     if kalupa_holds_a_lock "$KALUPA_WINESERVER_PID"; then break; fi
     if ! kill -0 "$KALUPA_WINESERVER_PID" 2>/dev/null; then break; fi
     sleep 0.1
   done
-  if ! kalupa_holds_a_lock "$KALUPA_WINESERVER_PID"; then
+  if ! kill -0 "$KALUPA_WINESERVER_PID" 2>/dev/null; then
     echo "The wineserver of $prefix did not start" >&2
     kalupa_stop_wine
     return 1
