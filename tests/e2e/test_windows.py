@@ -17,8 +17,10 @@ of the prefix gets the session's end and is ended, nothing outside it."""
 
 import os
 import re
+import shutil
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
@@ -45,7 +47,36 @@ def wine_environment():
     home_prefix = os.path.join(os.path.expanduser("~"), ".wine")
     if not prefix or os.path.realpath(prefix) == os.path.realpath(home_prefix):
         raise harness.HarnessError("WINEPREFIX must name a private prefix under build/ (scripts/test makes one)")
-    return {"WINEPREFIX": prefix, "WINEARCH": "win64", "WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml="}
+    # Debian's Wine keeps the wineserver's socket under TMPDIR: a program
+    # started with another one (the harness's clean environment has none)
+    # misses the prefix's server and starts one of its own, whose registry
+    # is the prefix's files as last saved, without what the set-up wrote in
+    # the last half minute (the picture decoders' classes among it).
+    return {"WINEPREFIX": prefix, "WINEARCH": "win64", "WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml=",
+            "TMPDIR": os.environ.get("TMPDIR")}
+
+
+class Prefix(unittest.TestCase):
+    def test_a_value_the_prefix_just_took_is_seen_by_the_gauge_s_wine(self):
+        """What the prefix's server holds and has not saved yet (as just
+        after the set-up) reaches a program started as the gauge is."""
+        key = "HKCU\\Software\\KalupaTests"
+        marker = "%d-%d" % (os.getpid(), time.monotonic_ns())
+
+        def reg(environment, *arguments):
+            return subprocess.run(["wine", "reg", *arguments], env=environment, stdin=subprocess.DEVNULL,
+                                  capture_output=True, timeout=60)
+
+        # As scripts/test's own steps run Wine, with its environment.
+        made = reg(dict(os.environ), "add", key, "/v", "Marker", "/d", marker, "/f")
+        self.assertEqual(made.returncode, 0, made.stdout + made.stderr)
+        self.addCleanup(reg, dict(os.environ), "delete", key, "/f")
+        home = tempfile.mkdtemp(prefix="kalupa-home-")
+        self.addCleanup(shutil.rmtree, home, True)
+        gauge = {"PATH": "/usr/bin:/bin", "HOME": home, "LANG": "C.UTF-8", **wine_environment()}
+        seen = reg({name: value for name, value in gauge.items() if value is not None}, "query", key, "/v", "Marker")
+        self.assertEqual(seen.returncode, 0, seen.stdout + seen.stderr)
+        self.assertIn(marker.encode(), seen.stdout)
 
 
 class WindowsGauge(unittest.TestCase):
