@@ -237,6 +237,23 @@ class ProgramFolder:
         shutil.rmtree(self.root, ignore_errors=True)
 
 
+def program_environment(folder, display, extra_environment=None):
+    """The clean environment a program of a ProgramFolder runs with on a
+    display; a value of None in extra_environment leaves a variable out."""
+    environment = {
+        "PATH": "/usr/bin:/bin",
+        "DISPLAY": display,
+        "HOME": folder.home,
+        "XDG_RUNTIME_DIR": folder.runtime,
+        "QT_QPA_PLATFORM": "xcb",
+        "LANG": "C.UTF-8",
+        "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(folder.runtime, "no-session-bus"),
+        "DBUS_SYSTEM_BUS_ADDRESS": "unix:path=" + os.path.join(folder.runtime, "no-system-bus"),
+    }
+    environment.update(extra_environment or {})
+    return {key: value for key, value in environment.items() if value is not None}
+
+
 class Program:
     """The program running from a ProgramFolder on a display."""
 
@@ -246,19 +263,7 @@ class Program:
         self.display = display
         self.log_path = os.path.join(folder.root, name + ".log")
         self.log = open(self.log_path, "wb")
-        environment = {
-            "PATH": "/usr/bin:/bin",
-            "DISPLAY": display,
-            "HOME": folder.home,
-            "XDG_RUNTIME_DIR": folder.runtime,
-            "QT_QPA_PLATFORM": "xcb",
-            "LANG": "C.UTF-8",
-            "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(folder.runtime, "no-session-bus"),
-            "DBUS_SYSTEM_BUS_ADDRESS": "unix:path=" + os.path.join(folder.runtime, "no-system-bus"),
-        }
-        environment.update(extra_environment or {})
-        # None leaves a variable out.
-        environment = {key: value for key, value in environment.items() if value is not None}
+        environment = program_environment(folder, display, extra_environment)
         # prefix runs the program through another command, such as setpriv
         # to run it as another user; binary is another path to the program
         # in the folder.

@@ -17,10 +17,8 @@ of the prefix gets the session's end and is ended, nothing outside it."""
 
 import os
 import re
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
@@ -50,8 +48,8 @@ def wine_environment():
     # Debian's Wine keeps the wineserver's socket under TMPDIR: a program
     # started with another one (the harness's clean environment has none)
     # misses the prefix's server and starts one of its own, whose registry
-    # is the prefix's files as last saved, without what the set-up wrote in
-    # the last half minute (the picture decoders' classes among it).
+    # is the prefix's files as last saved, without what the set-up wrote
+    # since (the picture decoders' classes among it).
     return {"WINEPREFIX": prefix, "WINEARCH": "win64", "WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml=",
             "TMPDIR": os.environ.get("TMPDIR")}
 
@@ -59,7 +57,8 @@ def wine_environment():
 class Prefix(unittest.TestCase):
     def test_a_value_the_prefix_just_took_is_seen_by_the_gauge_s_wine(self):
         """What the prefix's server holds and has not saved yet (as just
-        after the set-up) reaches a program started as the gauge is."""
+        after the set-up) reaches a program started with the gauge's
+        environment."""
         key = "HKCU\\Software\\KalupaTests"
         marker = "%d-%d" % (os.getpid(), time.monotonic_ns())
 
@@ -71,10 +70,10 @@ class Prefix(unittest.TestCase):
         made = reg(dict(os.environ), "add", key, "/v", "Marker", "/d", marker, "/f")
         self.assertEqual(made.returncode, 0, made.stdout + made.stderr)
         self.addCleanup(reg, dict(os.environ), "delete", key, "/f")
-        home = tempfile.mkdtemp(prefix="kalupa-home-")
-        self.addCleanup(shutil.rmtree, home, True)
-        gauge = {"PATH": "/usr/bin:/bin", "HOME": home, "LANG": "C.UTF-8", **wine_environment()}
-        seen = reg({name: value for name, value in gauge.items() if value is not None}, "query", key, "/v", "Marker")
+        folder = harness.ProgramFolder(harness.options.binary)
+        self.addCleanup(folder.remove)
+        gauge = harness.program_environment(folder, os.environ.get("DISPLAY", ""), wine_environment())
+        seen = reg(gauge, "query", key, "/v", "Marker")
         self.assertEqual(seen.returncode, 0, seen.stdout + seen.stderr)
         self.assertIn(marker.encode(), seen.stdout)
 
