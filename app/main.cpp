@@ -66,6 +66,6 @@ int main(int argc, char** argv) {
     gauge.Load();
     if (toolkit.Ended()) return 0;
     if (auto blind = compositorPointer.Start()) std::fprintf(stderr, "kalupa: %s\n", blind->c_str());
-    gauge.window().Show();
+    gauge.Show();
     return toolkit.Run();
 }

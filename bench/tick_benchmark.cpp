@@ -102,7 +102,7 @@ void TickOnQtOffscreen(benchmark::State& state) {
     Form1 form({memory, real.profiles, real.display, real.session}, *qtToolkit);
     form.LoadColorInfo("");
     form.window().Move(0, 0, 1665, 825);
-    form.window().Show();
+    form.Show();
     QCoreApplication::processEvents();
     for (auto _ : state) {
         form.Tick();

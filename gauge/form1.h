@@ -29,6 +29,11 @@ public:
 
     // Load event: single copy, placement, skin, topmost, the monitors.
     void Load();
+    // Shows the gauge for the first time, where Load placed it. Only a place
+    // that has been shown is ever saved: a copy that ends before it shows
+    // (another copy runs, the session ends during the start, the start fails)
+    // leaves the settings file as it found it.
+    void Show();
     // The monitors changed: the gauge stays where one shows it, and the edges follow.
     void DisplayChange();
     // Timer1's event: one refresh of the four rows, then the edge check.
@@ -98,6 +103,7 @@ private:
     std::optional<ModMouse::Hold> menuOpen_;
     // The colours of ColorInfo 0 to 3 as last read by BandColor.
     std::array<RememberedColor, 4> bandColors_;
+    bool placeShown_ = false;
 };
 
 }  // namespace kalupa

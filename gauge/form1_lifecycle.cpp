@@ -51,6 +51,11 @@ void Form1::Load() {
     modMouse_.TakeMonitors();
 }
 
+void Form1::Show() {
+    window_->Show();
+    placeShown_ = true;
+}
+
 void Form1::DisplayChange() {
     KeepOnMonitor();
     modMouse_.TakeMonitors();
@@ -68,6 +73,7 @@ void Form1::KeepOnMonitor() {
 void Form1::Unload() { SavePosition(); }
 
 void Form1::SavePosition() {
+    if (!placeShown_) return;
     bool saved = ini_.WriteIni("Kalupa", "X", DecimalTextLocale(window_->Left())) != 0;
     if (ini_.WriteIni("Kalupa", "Y", DecimalTextLocale(window_->Top())) == 0 || !saved) TellNotSaved("the position");
 }

@@ -19,6 +19,6 @@ int main() {
     kalupa::Form1 gauge({resources, profiles, display, session}, toolkit);
     gauge.Load();
     if (toolkit.Ended()) return 0;
-    gauge.window().Show();
+    gauge.Show();
     return toolkit.Run();
 }

@@ -96,7 +96,7 @@ int main() {
         Form1 form(real.Services(), toolkit);
         form.LoadColorInfo("");
         form.window().Move(0, 0, 1665, 825);
-        form.window().Show();
+        form.Show();
         DeliverMessages();
         Measure("tick on the Win32 toolkit, shown", [&] {
             form.Tick();

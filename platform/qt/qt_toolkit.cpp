@@ -6,7 +6,9 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <clocale>
 #include <cstdlib>
+#include <string>
 #include <utility>
 
 #include "platform/linux/folder_file_list.h"
@@ -33,13 +35,18 @@ void UnloadOnExit() {
     liveToolkit->UnloadAll();
 }
 
-// Without XDG_RUNTIME_DIR (a root shell, a container) Qt warns at every start
-// that it makes a runtime folder of its own; the gauge keeps nothing there,
-// so that warning alone is left out.
+// Qt's warnings at the start about what the gauge sees to itself, left out:
+// without XDG_RUNTIME_DIR (a root shell, a container) Qt makes a runtime
+// folder of its own, where the gauge keeps nothing; and Qt 6.8 says that it
+// sets a locale whose character set is not UTF-8 (also the C locale of a
+// system with no locale) aside for C.UTF-8, which the gauge undoes
+// (KeepTheUsersCharacterSet).
 QtMessageHandler qtMessageHandler = nullptr;
 
-void LeaveOutRuntimeFolderWarning(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))) return;
+void LeaveOutHandledWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtWarningMsg && (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")) ||
+                                 message.startsWith(QLatin1String("Detected locale \""))))
+        return;
     qtMessageHandler(type, context, message);
 }
 
@@ -54,8 +61,7 @@ std::string FirstPlatform() {
 bool IsWaylandPlatform(const std::string& platform) { return platform.starts_with("wayland"); }
 
 void PrepareEnvironment() {
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
-        qtMessageHandler = qInstallMessageHandler(LeaveOutRuntimeFolderWarning);
+    if (!qtMessageHandler) qtMessageHandler = qInstallMessageHandler(LeaveOutHandledWarnings);
     // Keeping a window above the others and reading the pointer anywhere on
     // the screen exist only under X, so a Wayland session runs us through
     // XWayland, also where the session asks every program for Wayland (as sway
@@ -68,6 +74,27 @@ void PrepareEnvironment() {
     // 10 ms timer; nothing in the gauge needs GLib's loop.
     if (qEnvironmentVariableIsEmpty("QT_NO_GLIB")) qputenv("QT_NO_GLIB", "1");
 }
+
+// The settings file and the colour schemes are in the character set of the
+// user's locale, as the user's other programs write them. Qt 6.8 sets a
+// locale of any other character set than UTF-8 aside for C.UTF-8 as the
+// application starts (Qt 6.4 keeps it); the gauge puts the user's back, so
+// that it reads and writes those files alike under every Qt.
+class KeepTheUsersCharacterSet {
+public:
+    KeepTheUsersCharacterSet() {
+        const char* chosen = std::setlocale(LC_ALL, "");
+        if (const char* characters = std::setlocale(LC_CTYPE, nullptr); chosen && characters) users_ = characters;
+    }
+    ~KeepTheUsersCharacterSet() {
+        if (!users_.empty()) std::setlocale(LC_CTYPE, users_.c_str());
+    }
+    KeepTheUsersCharacterSet(const KeepTheUsersCharacterSet&) = delete;
+    KeepTheUsersCharacterSet& operator=(const KeepTheUsersCharacterSet&) = delete;
+
+private:
+    std::string users_;
+};
 
 QMessageBox::Icon IconOf(int style) {
     switch (style & 0xF0) {
@@ -91,7 +118,10 @@ QtToolkit::QtToolkit(int& argc, char** argv, ProgramFacts facts) : WindowToolkit
     PrepareEnvironment();
     QApplication::setApplicationName(QStringLiteral("kalupa"));
     QApplication::setApplicationVersion(QString::fromStdString(VersionText()));
-    application_ = std::make_unique<HandlerLockApplication>(argc, argv, handlerLock_);
+    {
+        KeepTheUsersCharacterSet keep;
+        application_ = std::make_unique<HandlerLockApplication>(argc, argv, handlerLock_);
+    }
     // Windows are ended by the program itself, never by the last one closing.
     QApplication::setQuitOnLastWindowClosed(false);
     liveToolkit = this;
@@ -124,7 +154,10 @@ void QtToolkit::InstallSessionEndHandlers() {
         handlerLock_.Hold();
         SaveAll();
     });
+    // After End no window hears anything more; Qt 6.8 also quits an
+    // application that End left before its event loop ever ran.
     QObject::connect(application_.get(), &QCoreApplication::aboutToQuit, [this] {
+        if (ended_) return;
         handlerLock_.Hold();
         UnloadAll();
     });

@@ -3,7 +3,9 @@ bottom-right corner, and the position it was moved to is in Kalupa.ini (in
 twips, 15 to the pixel) after the session ends it, so the next start opens
 there."""
 
+import os
 import signal
+import subprocess
 import time
 import unittest
 
@@ -117,6 +119,51 @@ class Persistence(unittest.TestCase):
             self.assertEqual(self.saved_position(session),
                              (str(moved[0] * TWIPS_PER_PIXEL), str(moved[1] * TWIPS_PER_PIXEL)))
 
+
+def one_pixel_bmp(path):
+    """A valid 1 x 1 picture of 24 bits."""
+    pixels = b"\x00\x00\xff\x00"
+    header = b"BM" + (54 + len(pixels)).to_bytes(4, "little") + bytes(4) + (54).to_bytes(4, "little")
+    info = ((40).to_bytes(4, "little") + (1).to_bytes(4, "little") + (1).to_bytes(4, "little")
+            + (1).to_bytes(2, "little") + (24).to_bytes(2, "little") + bytes(4) + len(pixels).to_bytes(4, "little")
+            + bytes(16))
+    with open(path, "wb") as picture:
+        picture.write(header + info + pixels)
+
+
+class LocaleCharacterSet(unittest.TestCase):
+    """Kalupa.ini is in the character set of the user's locale, as the other
+    programs of an older Japanese desktop write it, whichever locale the
+    toolkit itself would rather have: a skin's name is saved in EUC-JP in an
+    EUC-JP locale, and the file's other EUC-JP text stays as it was."""
+
+    def test_a_save_in_an_euc_jp_locale_writes_euc_jp(self):
+        with harness.Session(harness.options.binary) as session:
+            locales = os.path.join(session.folder.root, "locales")
+            os.mkdir(locales)
+            # localedef ends with status 1 when it only warned; what counts is
+            # that the locale is there afterwards.
+            subprocess.run(["localedef", "-i", "ja_JP", "-f", "EUC-JP", os.path.join(locales, "ja_JP.EUC-JP")],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+            self.assertTrue(os.path.isdir(os.path.join(locales, "ja_JP.EUC-JP")),
+                            "localedef did not build ja_JP.EUC-JP (its sources come with the locales package)")
+            for name in ("a.bmp", "日本.bmp"):
+                one_pixel_bmp(session.folder.path(name))
+            nippon = "日本".encode("euc_jp")
+            other = b"[" + nippon + b"]\n" + nippon + b"=1\n"
+            with open(session.folder.path("Kalupa.ini"), "wb") as settings:
+                settings.write(b"[Kalupa]\nX=3000\nY=4500\n" + other)
+            program = session.start(extra_environment={"LANG": None, "LC_ALL": "ja_JP.EUC-JP", "LOCPATH": locales})
+            session.find_window()
+            # The first double-click steps from the first picture, a.bmp, to 日本.bmp.
+            harness.double_click(session.display, 210, 310)
+            harness.wait_until(lambda: harness.setting(session.folder, "Wall") is not None, timeout=5,
+                               what="the skin to be saved")
+            program.send_signal(signal.SIGTERM)
+            self.assertEqual(program.wait(), 0, program.log_text())
+            with open(session.folder.path("Kalupa.ini"), "rb") as settings:
+                self.assertEqual(settings.read(), b"[Kalupa]\nX=3000\nY=4500\nWall=" + nippon + b".bmp\n" + other)
+            self.assertEqual(program.log_text(), "")
 
 if __name__ == "__main__":
     harness.main()

@@ -176,8 +176,31 @@ TEST_F(LifecycleTest, ASecondCopyEndsAtOnceAndTouchesNothing) {
     EXPECT_EQ(ReadFile("Kalupa.ini"), before);
 }
 
+// A copy that ends before its window ever showed (a session end or a signal
+// during the start, a start that fails) keeps the settings file as it was,
+// whatever the window's place was meant to be.
+TEST_F(LifecycleTest, AnEndBeforeTheFirstShowSavesNothing) {
+    struct Case {
+        const char* name;
+        const char* settings;
+    };
+    const Case cases[] = {{"a saved place", "X=3000\nY=4500\n"}, {"no place yet", "Wall=a.bmp\n"}};
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        GaugeRig rig;
+        testing::WriteSettings(rig, row.settings);
+        const std::string before = rig.ReadFile("Kalupa.ini");
+        rig.form->Load();
+        rig.window->OnSessionSave();
+        rig.window->Unload();
+        EXPECT_EQ(rig.ReadFile("Kalupa.ini"), before);
+        EXPECT_TRUE(rig.services.CallsOf<WritePrivateProfileStringACall>().empty());
+    }
+}
+
 TEST_F(LifecycleTest, UnloadSavesThePositionVisibleOrNot) {
     form->Load();
+    form->Show();
     window->Move(1515, -30);
     window->Unload();
     EXPECT_EQ(ReadFile("Kalupa.ini"), "[Kalupa]\nX=1515\nY=-30\n");
@@ -191,7 +214,7 @@ TEST_F(LifecycleTest, UnloadSavesThePositionVisibleOrNot) {
 
 TEST_F(LifecycleTest, ASessionSaveSavesThePositionAndTheGaugeStaysAsItIs) {
     form->Load();
-    window->Show();
+    form->Show();
     window->Move(1515, -30);
     window->OnSessionSave();
     EXPECT_EQ(ReadFile("Kalupa.ini"), "[Kalupa]\nX=1515\nY=-30\n");

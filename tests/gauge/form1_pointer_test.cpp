@@ -10,7 +10,7 @@ class PointerTest : public GaugeTest {
 protected:
     PointerTest() {
         form->Load();
-        window->Show();
+        form->Show();
         services.calls.clear();
     }
     MouseEvent Press(std::int16_t button, std::int16_t shift = 0) { return {button, shift, 3, 4}; }

@@ -41,6 +41,7 @@ TEST(SavingTest, EachSaveThatFailsIsToldOnce) {
             SCOPED_TRACE(std::string(row.name) + (writable ? ", writable" : ", not writable"));
             GaugeRig rig;
             rig.form->Load();
+            rig.form->Show();
             // A folder where the settings file should be: no write reaches it.
             if (!writable) std::filesystem::create_directory(rig.folder / "Kalupa.ini");
             Told told;
@@ -60,6 +61,7 @@ TEST(SavingTest, EachSaveThatFailsIsToldOnce) {
 TEST(SavingTest, AKeyThatFailsDoesNotKeepTheNextFromBeingTried) {
     GaugeRig rig;
     rig.form->Load();
+    rig.form->Show();
     std::filesystem::create_directory(rig.folder / "Kalupa.ini");
     rig.window->Unload();
     EXPECT_EQ(rig.services.CallsOf<WritePrivateProfileStringACall>().size(), 2u) << "X and Y were both tried";
