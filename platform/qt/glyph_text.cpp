@@ -14,9 +14,9 @@ namespace kalupa {
 namespace {
 
 // The characters of the percentages and kilobyte texts: digits, group and
-// decimal separators, "%" and "KB". No pair of them is kerned, so their
-// advances add up to the text's width. ("FULL" is not among them: "F" is
-// kerned before a comma; that rare text goes through the painter.)
+// decimal separators, "%" and "KB". The labels' font is not kerned (ToQFont),
+// so their advances add up to the text's width. ("FULL" is not among them;
+// that rare text goes through the painter.)
 constexpr std::string_view kCharacters = "0123456789,.%KB";
 
 constexpr bool IsValueCharacter(char character) {

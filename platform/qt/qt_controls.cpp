@@ -12,6 +12,11 @@ QFont ToQFont(const Font& font) {
     qfont.setPixelSize(static_cast<int>(std::lround(font.points * 96.0 / 72.0)));
     qfont.setBold(font.bold);
     qfont.setHintingPreference(QFont::PreferFullHinting);
+    // A label's text is laid glyph by glyph at the glyphs' advances, as
+    // Windows lays it, and the value texts are drawn from single glyphs at
+    // those advances (GlyphText). Liberation Sans 2 (Debian 13) kerns "11",
+    // as Arial does, where Liberation Sans 1 (Debian 12) kerns nothing here.
+    qfont.setKerning(false);
     return qfont;
 }
 
