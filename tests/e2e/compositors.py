@@ -233,6 +233,14 @@ class KWin:
         binary = sandbox.path("kwin_wayland")
         shutil.copyfile(installed, binary)
         os.chmod(binary, 0o755)
+        # KWin finds the entry through KDE's service cache, which KDE
+        # Frameworks 6 builds only from the applications of a menu; Plasma
+        # brings one, a bare KWin none, so the sandbox has its own.
+        menus = sandbox.folder("home/.config/menus")
+        with open(os.path.join(menus, "applications.menu"), "w", encoding="utf-8") as menu:
+            menu.write('<!DOCTYPE Menu PUBLIC "-//freedesktop//DTD Menu 1.0//EN"\n'
+                       ' "http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd">\n'
+                       "<Menu><Name>Applications</Name><DefaultAppDirs/><Include><All/></Include></Menu>\n")
         applications = sandbox.folder("home/.local/share/applications")
         with open(os.path.join(applications, "kalupa-fake-pointer.desktop"), "w", encoding="utf-8") as entry:
             entry.write("[Desktop Entry]\nType=Application\nName=Fake pointer\nNoDisplay=true\nExec=%s\n"

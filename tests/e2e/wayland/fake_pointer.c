@@ -35,11 +35,13 @@ int main(void) {
     wl_display_roundtrip(display);
     if (!fake_input) {
         fprintf(stderr, "fake_pointer: KWin does not offer org_kde_kwin_fake_input (version 3) to this program\n");
+        wl_display_disconnect(display);
         return 1;
     }
     org_kde_kwin_fake_input_authenticate(fake_input, "kalupa tests", "drive the pointer");
     char line[128];
-    while (fgets(line, sizeof line, stdin)) {
+    int status = 0;
+    while (status == 0 && fgets(line, sizeof line, stdin)) {
         double x, y;
         if (sscanf(line, "move %lf %lf", &x, &y) == 2) {
             org_kde_kwin_fake_input_pointer_motion_absolute(fake_input, wl_fixed_from_double(x),
@@ -49,12 +51,17 @@ int main(void) {
             org_kde_kwin_fake_input_button(fake_input, BTN_LEFT, WL_POINTER_BUTTON_STATE_RELEASED);
         } else {
             fprintf(stderr, "fake_pointer: unknown command %s", line);
-            return 2;
+            status = 2;
+            break;
         }
-        if (wl_display_roundtrip(display) < 0) return 1;
+        if (wl_display_roundtrip(display) < 0) {
+            fprintf(stderr, "fake_pointer: the connection to KWin failed\n");
+            status = 1;
+            break;
+        }
         printf("ok\n");
         fflush(stdout);
     }
     wl_display_disconnect(display);
-    return 0;
+    return status;
 }
