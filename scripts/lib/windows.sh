@@ -3,9 +3,10 @@
 # The prefix is never the user's ~/.wine. Sourced after common.sh, not run;
 # the caller sets `set -euo pipefail`.
 
-# What cross-building needs; GoogleTest's sources come with libgtest-dev and
-# libgmock-dev, and are built for Windows with the tests.
-KALUPA_WINDOWS_BUILD_PACKAGES=(g++-mingw-w64-x86-64-posix cmake make libgtest-dev libgmock-dev)
+# What cross-building needs, and for the tests GoogleTest's sources, which
+# come with libgtest-dev and libgmock-dev and are built for Windows with them.
+KALUPA_WINDOWS_BUILD_PACKAGES=(g++-mingw-w64-x86-64-posix cmake make)
+KALUPA_WINDOWS_TEST_PACKAGES=(libgtest-dev libgmock-dev)
 # What running the Windows build here needs: Wine, and the fonts it lacks for
 # the menus and the layouts (Liberation Sans stands in for Arial).
 KALUPA_WINE_PACKAGES=(wine wine64 fonts-ipafont-gothic fonts-liberation)
