@@ -100,6 +100,32 @@ class PackagesWithoutSudo(unittest.TestCase):
         self.assertNotIn("command not found", result.stderr)
         self.assertFalse(os.path.exists(self.apt_calls), "apt-get was not tried")
 
+    def test_each_script_names_every_package_it_needs_at_once(self):
+        """On a bare machine a user learns in one message what to install:
+        scripts/test also the cross-compiler and Wine, scripts/run without a
+        display also the private X server; scripts/build-windows builds no
+        tests and wants no test library."""
+        rows = (
+            ("test", ("g++", "qt6-base-dev", "xvfb", "kwin-wayland", "libgtest-dev", "g++-mingw-w64-x86-64-posix",
+                      "wine"), ()),
+            ("run", ("g++", "qt6-base-dev", "fonts-liberation", "xvfb"), ("wine",)),
+            ("build-windows", ("g++-mingw-w64-x86-64-posix",), ("libgtest-dev", "libgmock-dev")),
+        )
+        for script, named, unnamed in rows:
+            with self.subTest(script=script):
+                result = subprocess.run(["/bin/bash", os.path.join(SOURCE, "scripts", script)],
+                                        env={"PATH": self.tools, "HOME": self.root}, capture_output=True, text=True,
+                                        timeout=harness.DEFAULT_TIMEOUT)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                lines = [line for line in result.stderr.splitlines() if line.startswith("These packages are missing: ")]
+                self.assertEqual(len(lines), 1, result.stderr)
+                missing = lines[0].split(": ", 1)[1].split()
+                for package in named:
+                    self.assertIn(package, missing)
+                for package in unnamed:
+                    self.assertNotIn(package, missing)
+                self.assertFalse(os.path.exists(self.apt_calls), "apt-get was not tried")
+
 
 class WinePrefixWhereAStepFails(unittest.TestCase):
     def setUp(self):
