@@ -7,10 +7,11 @@
 # ~/.local), kalupaExecutable, kalupaSkins (a list), kalupaProgramFiles (the
 # other files that go beside it, such as the KWin script) and kalupaIconTheme
 # (the hicolor folder of the icons; the four may be left out to make only the
-# link and the entry), kalupaDesktopTemplate, kalupaDesktopStaged and
-# kalupaShellExtension (the folder of the GNOME Shell extension; may be left
-# out). Files go under $ENV{DESTDIR} when it is set, and name the final paths
-# without it, as a
+# link and the entry), kalupaDesktopTemplate, kalupaDesktopStaged,
+# kalupaShellExtension (the folder that holds the GNOME Shell extension in each
+# of its forms; may be left out) and kalupaShellExtensionNote (the file that
+# gets the sentence saying which form went in and why). Files go under
+# $ENV{DESTDIR} when it is set, and name the final paths without it, as a
 # staged install must.
 
 # KalupaFolder(<value> <default under ~/.local> <output variable>)
@@ -102,10 +103,61 @@ endif()
 
 # The GNOME Shell extension that tells the gauge where the pointer is under
 # Wayland goes to the installing user's extensions folder; the user enables it.
+# GNOME Shell 42 to 44 load an extension only in the `imports` form (shell-42)
+# and 45 and later only as an ES module (shell-45), so the form is the one the
+# GNOME Shell on PATH takes, by the version it prints ("GNOME Shell 43.9";
+# development releases say "45.alpha"). Without a GNOME Shell to ask, or one
+# that names no version, it is the module form, the one GNOME Shell has taken
+# since 45. A shell that the form's metadata does not list calls the extension
+# out of date and leaves it off; the note says so.
 if(kalupaShellExtension)
+  execute_process(COMMAND gnome-shell --version RESULT_VARIABLE shellResult OUTPUT_VARIABLE shellOutput
+    ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE TIMEOUT 30)
+  string(REGEX REPLACE "\n.*" "" shellOutput "${shellOutput}")
+  set(shellMajor "")
+  if(NOT shellResult MATCHES "^[0-9]+$")
+    # Not started at all: the result is CMake's word for why.
+    set(shellFound "no gnome-shell could be run (${shellResult})")
+  elseif(shellResult STREQUAL "0" AND shellOutput MATCHES "^GNOME Shell (([0-9]+)[^ ]*)$")
+    set(shellFound "the installed GNOME Shell is ${CMAKE_MATCH_1}")
+    set(shellMajor "${CMAKE_MATCH_2}")
+  else()
+    set(shellFound
+      "gnome-shell --version named no version (it printed \"${shellOutput}\" and ended with status ${shellResult})")
+  endif()
+  if(NOT shellMajor STREQUAL "" AND shellMajor LESS 45)
+    set(extensionForm shell-42)
+    set(extensionNote "the imports form, for GNOME Shell 42 to 44: ${shellFound}")
+  else()
+    set(extensionForm shell-45)
+    set(extensionNote "the module form, for GNOME Shell 45 and later: ${shellFound}")
+  endif()
+  set(extensionSource "${kalupaShellExtension}/${extensionForm}/kalupa-pointer@kalupa")
+  if(NOT shellMajor STREQUAL "")
+    file(READ "${extensionSource}/metadata.json" metadata)
+    string(JSON versionCount LENGTH "${metadata}" shell-version)
+    set(listedVersions "")
+    foreach(index RANGE 1 ${versionCount})
+      math(EXPR index "${index} - 1")
+      string(JSON version GET "${metadata}" shell-version ${index})
+      list(APPEND listedVersions "${version}")
+    endforeach()
+    # list(FIND), as install scripts run without the policies that make IN_LIST an operator.
+    list(FIND listedVersions "${shellMajor}" listedAt)
+    if(listedAt EQUAL -1)
+      list(JOIN listedVersions ", " listedVersions)
+      string(APPEND extensionNote ", which this form does not name (it names ${listedVersions}), so GNOME "
+        "Shell ${shellMajor} will call it out of date and leave it off")
+    endif()
+  endif()
   set(dataFolder "$ENV{XDG_DATA_HOME}")
   if(NOT IS_ABSOLUTE "${dataFolder}")
     set(dataFolder "$ENV{HOME}/.local/share")
   endif()
-  file(INSTALL DESTINATION "${dataFolder}/gnome-shell/extensions" TYPE DIRECTORY FILES "${kalupaShellExtension}")
+  file(INSTALL DESTINATION "${dataFolder}/gnome-shell/extensions" TYPE DIRECTORY
+    FILES "${extensionSource}")
+  message(STATUS "GNOME Shell extension: ${extensionNote}")
+  if(kalupaShellExtensionNote)
+    file(WRITE "${kalupaShellExtensionNote}" "${extensionNote}\n")
+  endif()
 endif()

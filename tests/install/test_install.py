@@ -1,5 +1,8 @@
 """cmake --install and scripts/uninstall on the built tree, staged under a
 temporary DESTDIR with a temporary HOME, so nothing reaches the real folders.
+The GNOME Shell that the install asks for its version is a fake one on PATH,
+so the form of the extension that goes in is the test's choice, not the
+machine's.
 
     test_install.py --build DIR --source DIR --install-dir D --bin-dir D
                     --applications-dir D --icons-dir D --prefix P
@@ -17,8 +20,12 @@ import unittest
 SKIN_EXTENSIONS = (".bmp", ".jpg", ".gif")
 KWIN_SCRIPT = "kalupa-pointer.js"
 EXTENSION = "kalupa-pointer@kalupa"
+# What the fake gnome-shell says unless a test chooses: a GNOME Shell that
+# takes the module form.
+DEFAULT_SHELL = "GNOME Shell 48.7"
 
 options = None
+CMAKE = shutil.which("cmake")
 
 
 def install_folder(folder, default, home):
@@ -95,6 +102,11 @@ def desktop_entry(path):
     return keys
 
 
+def extension_form(form):
+    """The source folder of one form of the extension: shell-42 or shell-45."""
+    return os.path.join(options.source, "platform", "compositor", "gnome-extension", form, EXTENSION)
+
+
 def read_bytes(path):
     with open(path, "rb") as source:
         return source.read()
@@ -128,9 +140,9 @@ class Staged(unittest.TestCase):
         self.assertTrue(any(os.path.splitext(name)[1].lower() in SKIN_EXTENSIONS for name in self.shipped),
                         "no skin in " + skins_folder)
         self.kwin_script_source = os.path.join(options.source, "platform", "compositor", KWIN_SCRIPT)
-        self.extension_source = os.path.join(options.source, "platform", "compositor", "gnome-extension", EXTENSION)
-        self.extension_files = sorted(os.listdir(self.extension_source))
-        self.assertIn("metadata.json", self.extension_files)
+        self.fake_bin = os.path.join(self.work, "fake-bin")
+        os.makedirs(self.fake_bin)
+        self.set_shell(DEFAULT_SHELL, "shell-45")
 
     def set_home(self, home):
         """The installing user's home, and where an install by them goes."""
@@ -144,6 +156,23 @@ class Staged(unittest.TestCase):
         self.icons = {name: os.path.join(install_folder(options.icons_dir, "share/icons", home), "hicolor", name)
                       for name in shipped_icons()}
         self.set_data_home(None)
+
+    def set_shell(self, version, form, status=0):
+        """The gnome-shell on PATH for the install: one that prints version
+        and ends with status, or none at all with version None; form is the
+        form of the extension that it takes."""
+        self.shell_version = version
+        self.extension_source = extension_form(form)
+        self.extension_files = sorted(os.listdir(self.extension_source))
+        self.assertIn("metadata.json", self.extension_files)
+        fake = os.path.join(self.fake_bin, "gnome-shell")
+        if os.path.exists(fake):
+            os.remove(fake)
+        if version is not None:
+            with open(fake, "w", encoding="utf-8") as script:
+                script.write("#!/bin/sh\n[ \"$*\" = --version ] || exit 64\nprintf '%%s\\n' '%s'\nexit %d\n"
+                             % (version, status))
+            os.chmod(fake, 0o755)
 
     def set_data_home(self, data_home):
         """XDG_DATA_HOME for the install (None: not set), and where the GNOME
@@ -179,7 +208,12 @@ class Staged(unittest.TestCase):
         return result
 
     def install(self, **extra):
-        return self.run_command(["cmake", "--install", options.build], **extra)
+        """cmake --install with the fake gnome-shell first on PATH; without
+        one, with a PATH that has no gnome-shell at all (cmake needs none)."""
+        path = self.fake_bin + os.pathsep + os.environ.get("PATH", os.defpath)
+        if self.shell_version is None:
+            path = self.fake_bin
+        return self.run_command([CMAKE, "--install", options.build], PATH=path, **extra)
 
     def manifest(self):
         with open(os.path.join(options.build, "install_manifest.txt"), encoding="utf-8") as source:
@@ -253,6 +287,51 @@ class Install(Staged):
                 for name in self.extension_files:
                     self.assertEqual(read_bytes(os.path.join(folder, name)),
                                      read_bytes(os.path.join(self.extension_source, name)), name)
+                self.uninstall()
+                self.assert_nothing_installed_left()
+
+    def test_the_extension_goes_in_the_form_the_installed_shell_takes(self):
+        # What the fake gnome-shell prints and its exit status; the form that
+        # must go in and what the install's sentence must say about it.
+        rows = (
+            ("GNOME Shell 42.9", 0, "shell-42", "the imports form, for GNOME Shell 42 to 44: "
+             "the installed GNOME Shell is 42.9"),
+            ("GNOME Shell 43.9", 0, "shell-42", "the imports form, for GNOME Shell 42 to 44: "
+             "the installed GNOME Shell is 43.9"),
+            ("GNOME Shell 44.10", 0, "shell-42", "the imports form, for GNOME Shell 42 to 44: "
+             "the installed GNOME Shell is 44.10"),
+            ("GNOME Shell 45.alpha", 0, "shell-45", "the module form, for GNOME Shell 45 and later: "
+             "the installed GNOME Shell is 45.alpha"),
+            ("GNOME Shell 48.7", 0, "shell-45", "the module form, for GNOME Shell 45 and later: "
+             "the installed GNOME Shell is 48.7"),
+            (None, 0, "shell-45", "the module form, for GNOME Shell 45 and later: no gnome-shell could be run"),
+            ("gnome-shell: cannot open display", 1, "shell-45", "the module form, for GNOME Shell 45 and later: "
+             'gnome-shell --version named no version (it printed "gnome-shell: cannot open display" and ended '
+             "with status 1)"),
+            # Shells that no form names: the nearest form, and the warning
+            # that the shell will not load it.
+            ("GNOME Shell 41.2", 0, "shell-42", "the imports form, for GNOME Shell 42 to 44: "
+             "the installed GNOME Shell is 41.2, which this form does not name (it names 42, 43, 44), so "
+             "GNOME Shell 41 will call it out of date and leave it off"),
+            ("GNOME Shell 49.0", 0, "shell-45", "the module form, for GNOME Shell 45 and later: "
+             "the installed GNOME Shell is 49.0, which this form does not name (it names 45, 46, 47, 48), so "
+             "GNOME Shell 49 will call it out of date and leave it off"),
+        )
+        note = os.path.join(options.build, "shell_extension.txt")
+        forms = {form: {name: read_bytes(os.path.join(extension_form(form), name))
+                        for name in os.listdir(extension_form(form))} for form in ("shell-42", "shell-45")}
+        self.assertNotEqual(forms["shell-42"]["extension.js"], forms["shell-45"]["extension.js"])
+        for version, status, form, sentence in rows:
+            with self.subTest(version=version):
+                self.set_shell(version, form, status)
+                output = self.install().stdout
+                folder = self.staged(self.extension)
+                self.assertEqual({name: read_bytes(os.path.join(folder, name)) for name in os.listdir(folder)},
+                                 forms[form])
+                self.assertEqual(self.manifest(), sorted(self.installed_paths()))
+                self.assertIn("-- GNOME Shell extension: " + sentence, output)
+                with open(note, encoding="utf-8") as source:
+                    self.assertTrue(source.read().startswith(sentence), note)
                 self.uninstall()
                 self.assert_nothing_installed_left()
 
@@ -344,16 +423,20 @@ class Uninstall(Staged):
         self.assertEqual(sorted(os.listdir(folder)), sorted(kept))
 
     def test_keeps_a_changed_kwin_script_and_shell_extension(self):
-        self.install()
-        changed = {os.path.join(self.program_folder, KWIN_SCRIPT): b"// my own\n",
-                   os.path.join(self.extension, "extension.js"): b"// my own\n"}
-        for path, content in changed.items():
-            self.write(self.staged(path), content)
-        self.uninstall()
-        for path, content in changed.items():
-            self.assertEqual(read_bytes(self.staged(path)), content, path)
-        self.assertEqual(os.listdir(self.staged(self.extension)), ["extension.js"])
-        self.assertEqual(os.listdir(self.staged(self.program_folder)), [KWIN_SCRIPT])
+        for version, form in (("GNOME Shell 43.9", "shell-42"), ("GNOME Shell 48.7", "shell-45")):
+            with self.subTest(form=form):
+                self.set_shell(version, form)
+                self.install()
+                changed = {os.path.join(self.program_folder, KWIN_SCRIPT): b"// my own\n",
+                           os.path.join(self.extension, "extension.js"): b"// my own\n"}
+                for path, content in changed.items():
+                    self.write(self.staged(path), content)
+                self.uninstall()
+                for path, content in changed.items():
+                    self.assertEqual(read_bytes(self.staged(path)), content, path)
+                self.assertEqual(os.listdir(self.staged(self.extension)), ["extension.js"])
+                self.assertEqual(os.listdir(self.staged(self.program_folder)), [KWIN_SCRIPT])
+                shutil.rmtree(self.stage)
 
     def test_removes_the_program_folder_once_empty_but_not_the_shared_ones(self):
         self.install()
@@ -364,7 +447,6 @@ class Uninstall(Staged):
         self.assertTrue(os.path.isdir(self.staged(os.path.dirname(self.entry))))
 
     def test_without_a_manifest_uses_the_known_files(self):
-        self.install()
         # A build folder that has only the folder settings of the real one.
         other_build = os.path.join(self.work, "build")
         os.makedirs(other_build)
@@ -374,10 +456,15 @@ class Uninstall(Staged):
                                             "KALUPA_ICONS_DIR:", "CMAKE_INSTALL_PREFIX:"))]
         with open(os.path.join(other_build, "CMakeCache.txt"), "w", encoding="utf-8") as target:
             target.writelines(settings)
-        self.write(os.path.join(self.staged(self.program_folder), "Kalupa.ini"), b"[Kalupa]\r\nX=0\r\n")
-        self.uninstall(other_build)
-        self.assert_nothing_installed_left()
-        self.assertEqual(os.listdir(self.staged(self.program_folder)), ["Kalupa.ini"])
+        for version, form in (("GNOME Shell 43.9", "shell-42"), ("GNOME Shell 48.7", "shell-45")):
+            with self.subTest(form=form):
+                self.set_shell(version, form)
+                self.install()
+                self.write(os.path.join(self.staged(self.program_folder), "Kalupa.ini"), b"[Kalupa]\r\nX=0\r\n")
+                self.uninstall(other_build)
+                self.assert_nothing_installed_left()
+                self.assertEqual(os.listdir(self.staged(self.program_folder)), ["Kalupa.ini"])
+                shutil.rmtree(self.stage)
 
     def test_a_link_to_another_program_stays(self):
         self.install()
