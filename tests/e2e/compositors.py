@@ -299,15 +299,23 @@ class KWin:
 class GnomeShell:
     """A headless GNOME Shell with its XWayland, on a private session bus and
     a private system bus, with the gauge's extension installed and enabled
-    for the sandbox's user. Settings live in a key file of the sandbox
-    (GSETTINGS_BACKEND=keyfile), so no settings daemon is needed. The shell
-    opens its overview at the start; it is closed, so that windows get the
-    pointer."""
+    for the sandbox's user, in the form that this GNOME Shell loads, as the
+    install chooses it: the `imports` form (shell-42) for 42 to 44, the
+    module form (shell-45) for 45 and later. Settings live in a key file of
+    the sandbox (GSETTINGS_BACKEND=keyfile), so no settings daemon is needed.
+    The shell opens its overview at the start; it is closed, so that windows
+    get the pointer."""
 
-    def __init__(self, sandbox, extension, enabled=True, width=WIDTH, height=HEIGHT):
+    def __init__(self, sandbox, extension_forms, enabled=True, width=WIDTH, height=HEIGHT):
+        """extension_forms is the folder that holds the extension in each
+        form, a complete kalupa-pointer@kalupa in each of its shell-42 and
+        shell-45."""
         self.sandbox = sandbox
         if shutil.which("gnome-shell", path="/usr/bin:/bin") is None:
             raise harness.HarnessError("gnome-shell is missing: install gnome-shell (scripts/test does)")
+        self.version = self.installed_version()
+        self.extension_form = "shell-42" if self.version < 45 else "shell-45"
+        extension = os.path.join(extension_forms, self.extension_form, "kalupa-pointer@kalupa")
         sandbox.environment["DBUS_SYSTEM_BUS_ADDRESS"] = sandbox.start_bus("system-bus")
         sandbox.environment["GSETTINGS_BACKEND"] = "keyfile"
         extensions = sandbox.folder("home/.local/share/gnome-shell/extensions")
@@ -322,15 +330,36 @@ class GnomeShell:
                                       "%dx%d" % (width, height), "--wayland-display", "shell-test",
                                       "--sm-disable"], "shell")
         self.display, self.xauthority = harness.wait_until(self._xwayland, START_TIMEOUT, 0.05,
-                                                           "gnome-shell to own org.gnome.Shell with XWayland up")
+                                                           "gnome-shell's window manager and XWayland to be up")
         self.size = (width, height)
 
+    @staticmethod
+    def installed_version():
+        """The major version of the installed GNOME Shell, from the line
+        gnome-shell --version prints ("GNOME Shell 43.9", "GNOME Shell 45.alpha")."""
+        result = subprocess.run(["gnome-shell", "--version"], env={"PATH": "/usr/bin:/bin", "LANG": "C.UTF-8"},
+                                stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=30)
+        words = result.stdout.split()
+        if result.returncode != 0 or words[:2] != ["GNOME", "Shell"] or len(words) < 3:
+            raise harness.HarnessError("gnome-shell --version named no version: %r %r"
+                                       % (result.stdout, result.stderr))
+        return int(words[2].split(".")[0])
+
     def _xwayland(self):
-        """The display and authority file of the shell's XWayland, once the shell is up."""
+        """The display and authority file of the shell's XWayland, once the
+        shell is up. The shell takes its name on the bus and opens its
+        Wayland socket before its window manager is there, and a window
+        mapped before then is never shown: nothing answers its map, so it is
+        left hidden. The shell's own /org/gnome/Shell object comes once the
+        window manager is there, so the shell is up once it answers for
+        that."""
         if self.process.poll() is not None:
             raise harness.HarnessError("gnome-shell ended with status %d before it was up:\n%s"
                                        % (self.process.returncode, log_tail(self.log)))
-        if self.sandbox.bus_owner("org.gnome.Shell") is None:
+        try:
+            self.sandbox.call("org.gnome.Shell", "/org/gnome/Shell", "org.freedesktop.DBus.Properties.Get",
+                              "string:org.gnome.Shell", "string:ShellVersion")
+        except harness.HarnessError:
             return None
         for child in self._children():
             try:
@@ -357,7 +386,15 @@ class GnomeShell:
     def start_pointer(self, window):
         """Drives the pointer through a RemoteDesktop session of the shell's,
         which lives as long as this connection; the window says where the
-        pointer is. The pointer starts in the bottom-right corner."""
+        pointer is. The pointer starts in the bottom-right corner.
+
+        The headless shell's seat has no pointer until the session's first
+        motion makes its virtual one; only then does the window ask the seat
+        for its pointer, while the pointer already stands on it. GNOME Shell
+        43 tells a pointer asked for there at once that it has entered;
+        GNOME Shell 48 tells it nothing until the pointer next moves. So the
+        pointer is nudged off the corner and back until the window has seen
+        it there."""
         import dbus
         self.window = window
         self.connection = dbus.bus.BusConnection(self.sandbox.bus_address)
@@ -383,7 +420,16 @@ class GnomeShell:
         # holds the pointer.
         self.remote.NotifyPointerMotionRelative(self.double(10 * self.size[0]), self.double(10 * self.size[1]))
         self.position = (self.size[0] - 1, self.size[1] - 1)
-        window.wait_for_pointer(self.position)
+        deadline = time.monotonic() + START_TIMEOUT
+        while True:
+            try:
+                window.wait_for_pointer(self.position, timeout=0.5)
+                break
+            except harness.HarnessError:
+                if time.monotonic() >= deadline:
+                    raise
+            for step in (-1, 1):
+                self.remote.NotifyPointerMotionRelative(self.double(step), self.double(step))
 
     def move(self, x, y):
         self.remote.NotifyPointerMotionRelative(self.double(x - self.position[0]), self.double(y - self.position[1]))

@@ -7,6 +7,7 @@ remote desktop."""
 
 import contextlib
 import os
+import re
 import select
 import signal
 import subprocess
@@ -22,7 +23,9 @@ BLIND = "kalupa: the edge toggle sees the pointer only over X windows: "
 # Long enough for dozens of the gauge's 10 ms looks at the pointer.
 SETTLE = 0.3
 SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
-EXTENSION = os.path.join(SOURCE, "platform", "compositor", "gnome-extension", "kalupa-pointer@kalupa")
+# The GNOME Shell extension in each of its forms; the shell under test gets
+# the one it loads.
+EXTENSION_FORMS = os.path.join(SOURCE, "platform", "compositor", "gnome-extension")
 
 
 def client(name):
@@ -243,7 +246,7 @@ class GnomeShellTest(CompositorTest):
     @classmethod
     def setUpClass(cls):
         def shell(sandbox):
-            compositor = compositors.GnomeShell(sandbox, EXTENSION, enabled=cls.enabled)
+            compositor = compositors.GnomeShell(sandbox, EXTENSION_FORMS, enabled=cls.enabled)
             # The X tools the harness runs need the XWayland's authority file.
             os.environ["XAUTHORITY"] = compositor.xauthority
             return compositor
@@ -254,7 +257,14 @@ class GnomeShellTest(CompositorTest):
 
 
 class GnomeShellEdges(GnomeShellTest, CompositorEdges, unittest.TestCase):
-    pass
+    def test_the_shell_runs_the_form_of_the_extension_it_was_given(self):
+        # State 1 is ENABLED: the form loaded and started; an old form on a
+        # new shell would be OUT_OF_DATE (4) or ERROR (3).
+        reply = self.sandbox.call("org.gnome.Shell", "/org/gnome/Shell",
+                                  "org.gnome.Shell.Extensions.GetExtensionInfo", "string:kalupa-pointer@kalupa")
+        state = re.search(r'string "state"\s+variant\s+double (\S+)', reply)
+        self.assertIsNotNone(state, reply)
+        self.assertEqual(float(state.group(1)), 1.0, reply)
 
 
 class GnomeShellWithoutTheExtension(GnomeShellTest, unittest.TestCase):
