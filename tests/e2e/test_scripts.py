@@ -11,7 +11,9 @@ Making the tests' Wine prefix, where a step of it fails: the step is named
 with what Wine printed, and the prefix is made once more from the start; a
 second failure ends it with status 1 and no server left running. Its
 stand-ins: a wineserver that holds a lock until it is told to end, and a wine
-whose wineboot fails as often as the test says."""
+whose wineboot fails as often as the test says. Both die wherever TMPDIR is
+set, as Debian 13's Wine does, and the step runs with the TMPDIR of a run of
+scripts/test."""
 
 import os
 import shutil
@@ -26,11 +28,17 @@ SOURCE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)
 COMMON = os.path.join(SOURCE, "scripts", "lib", "common.sh")
 WINDOWS = os.path.join(SOURCE, "scripts", "lib", "windows.sh")
 
+# What Debian 13's Wine says as it dies.
+BAD_FREE = "free(): invalid pointer"
+
 # The stand-in wineserver: "-f -p" takes a lock on a file of the prefix (or,
 # as Wine's does, ends with status 2 where another server holds it), notes its
 # process and waits until it is ended; "-k" ends the one that holds the lock.
+# Wherever TMPDIR is set it dies.
 WINESERVER = """#!/usr/bin/env python3
 import fcntl, os, signal, sys, time
+if "TMPDIR" in os.environ:
+    sys.exit("%(bad_free)s")
 lock = os.path.join(os.environ["WINEPREFIX"], "stand-in.lock")
 holder = os.path.join(os.environ["WINEPREFIX"], "stand-in.pid")
 if "-k" in sys.argv:
@@ -51,7 +59,9 @@ while True:
 """
 
 # The stand-in wine: notes each call; wineboot fails while failures are left.
+# Wherever TMPDIR is set it dies.
 WINE = """#!/bin/sh
+if [ -n "${TMPDIR+set}" ]; then echo "%(bad_free)s" >&2; exit 134; fi
 echo "$*" >> "%(calls)s"
 if [ "$1" = wineboot ]; then
   left=$(cat "%(failures)s")
@@ -113,8 +123,11 @@ class WinePrefixWhereAStepFails(unittest.TestCase):
         self.calls = os.path.join(self.root, "wine-calls")
         self.failures = os.path.join(self.root, "wineboot-failures")
         self.servers = os.path.join(self.root, "servers")
-        write_tool(self.tools, "wineserver", WINESERVER % {"servers": self.servers})
-        write_tool(self.tools, "wine", WINE % {"calls": self.calls, "failures": self.failures})
+        # The run's own TMPDIR, as scripts/test has one.
+        self.tmpdir = os.path.join(self.root, "tmp")
+        os.mkdir(self.tmpdir)
+        write_tool(self.tools, "wineserver", WINESERVER % {"servers": self.servers, "bad_free": BAD_FREE})
+        write_tool(self.tools, "wine", WINE % {"calls": self.calls, "failures": self.failures, "bad_free": BAD_FREE})
 
     def start_wine(self, failures):
         with open(self.failures, "w", encoding="ascii") as count:
@@ -122,7 +135,7 @@ class WinePrefixWhereAStepFails(unittest.TestCase):
         script = ('set -euo pipefail; source "$1"; source "$2"; status=0; kalupa_start_wine "$3" || status=$?; '
                   'echo "server:${KALUPA_WINESERVER_PID:-none}"; kalupa_stop_wine; exit "$status"')
         return subprocess.run(["/bin/bash", "-c", script, "bash", COMMON, WINDOWS, self.prefix],
-                              env={"PATH": self.tools + ":/usr/bin:/bin", "HOME": self.root},
+                              env={"PATH": self.tools + ":/usr/bin:/bin", "HOME": self.root, "TMPDIR": self.tmpdir},
                               stdin=subprocess.DEVNULL, capture_output=True, text=True,
                               timeout=harness.DEFAULT_TIMEOUT)
 

@@ -24,6 +24,10 @@ import unittest
 
 import harness
 
+SOURCE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+COMMON = os.path.join(SOURCE, "scripts", "lib", "common.sh")
+WINDOWS = os.path.join(SOURCE, "scripts", "lib", "windows.sh")
+
 CLASS = "kalupa.exe"
 POSITION = (200, 300)
 SETTINGS = "[Kalupa]\r\nX=3000\r\nY=4500\r\n"
@@ -45,13 +49,22 @@ def wine_environment():
     home_prefix = os.path.join(os.path.expanduser("~"), ".wine")
     if not prefix or os.path.realpath(prefix) == os.path.realpath(home_prefix):
         raise harness.HarnessError("WINEPREFIX must name a private prefix under build/ (scripts/test makes one)")
-    # Debian's Wine keeps the wineserver's socket under TMPDIR: a program
-    # started with another one (the harness's clean environment has none)
-    # misses the prefix's server and starts one of its own, whose registry
-    # is the prefix's files as last saved, without what the set-up wrote
-    # since (the picture decoders' classes among it).
+    # Debian's Wine keeps the wineserver's socket in a folder under TMPDIR,
+    # and Debian 13's dies wherever TMPDIR is set: the gauge's Wine runs
+    # without it, as the scripts' own Wine commands do (kalupa_wine), so
+    # that it is served by the prefix's server. A program that missed it
+    # would start a server of its own, whose registry is the prefix's files
+    # as last saved, without what the set-up wrote since (the picture
+    # decoders' classes among it).
     return {"WINEPREFIX": prefix, "WINEARCH": "win64", "WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml=",
-            "TMPDIR": os.environ.get("TMPDIR")}
+            "TMPDIR": None}
+
+
+def wine_command_environment():
+    """The tests' own environment with the gauge's Wine settings, for a Wine
+    command of the prefix."""
+    environment = {**os.environ, **wine_environment()}
+    return {name: value for name, value in environment.items() if value is not None}
 
 
 class Prefix(unittest.TestCase):
@@ -66,10 +79,16 @@ class Prefix(unittest.TestCase):
             return subprocess.run(["wine", "reg", *arguments], env=environment, stdin=subprocess.DEVNULL,
                                   capture_output=True, timeout=60)
 
-        # As scripts/test's own steps run Wine, with its environment.
-        made = reg(dict(os.environ), "add", key, "/v", "Marker", "/d", marker, "/f")
+        def reg_as_the_set_up(*arguments):
+            # As scripts/test's own steps run Wine: through the scripts'
+            # kalupa_wine, with the run's environment (its TMPDIR too).
+            return subprocess.run(["/bin/bash", "-c", 'source "$1"; source "$2"; shift 2; kalupa_wine wine reg "$@"',
+                                   "bash", COMMON, WINDOWS, *arguments], env=dict(os.environ),
+                                  stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+
+        made = reg_as_the_set_up("add", key, "/v", "Marker", "/d", marker, "/f")
         self.assertEqual(made.returncode, 0, made.stdout + made.stderr)
-        self.addCleanup(reg, dict(os.environ), "delete", key, "/f")
+        self.addCleanup(reg_as_the_set_up, "delete", key, "/f")
         folder = harness.ProgramFolder(harness.options.binary)
         self.addCleanup(folder.remove)
         gauge = harness.program_environment(folder, os.environ.get("DISPLAY", ""), wine_environment())
@@ -240,7 +259,7 @@ class Pointer(WindowsGauge):
         """Waits for the gauge to end with the prefix's session, and starts
         the prefix's services again for the tests that follow."""
         self.program.wait(timeout=30)
-        subprocess.run(["wine", "wineboot"], env={**os.environ, **self.environment}, stdin=subprocess.DEVNULL,
+        subprocess.run(["wine", "wineboot"], env=wine_command_environment(), stdin=subprocess.DEVNULL,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
 
     def test_shut_down_answered_yes_saves_the_place_and_ends_the_session(self):
@@ -324,7 +343,7 @@ class Tick(WindowsGauge):
         super().setUp()
 
     def wine(self, *arguments):
-        subprocess.run(["wine", *arguments], env={**os.environ, **wine_environment()}, stdin=subprocess.DEVNULL,
+        subprocess.run(["wine", *arguments], env=wine_command_environment(), stdin=subprocess.DEVNULL,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60, check=True)
 
     def start(self):
