@@ -78,9 +78,10 @@ kalupa_make_wine_prefix() {
   fi
   rm -rf "$prefix"
   mkdir -p "$prefix" "$HOME"
+  # What the server prints goes to a file of the prefix, shown if it fails.
   # It runs without TMPDIR as kalupa_wine runs a command, but started by env
   # itself, which becomes the server, so that the job's id is the server's.
-  env -u TMPDIR wineserver -f -p >/dev/null 2>&1 &
+  env -u TMPDIR wineserver -f -p >"$prefix/server.log" 2>&1 </dev/null &
   KALUPA_WINESERVER_PID=$!
   # Until the server holds its prefix's lock, the first Wine program would
   # start a server of its own, which ends a few seconds after its last
@@ -93,7 +94,10 @@ kalupa_make_wine_prefix() {
     sleep 0.1
   done
   if ! kill -0 "$KALUPA_WINESERVER_PID" 2>/dev/null; then
-    echo "The wineserver of $prefix did not start" >&2
+    local status=0
+    wait "$KALUPA_WINESERVER_PID" || status=$?
+    printf 'The wineserver of %s did not start (status %s)\n' "$prefix" "$status" >&2
+    kalupa_show_wineserver_output
     kalupa_stop_wine
     return 1
   fi
@@ -125,8 +129,22 @@ kalupa_wine_step() {
   if [ "$status" -ne 0 ]; then
     printf 'Setting up the Wine prefix failed (status %s): %s\n' "$status" "$*" >&2
     cat "$log" >&2
+    if ! kill -0 "${KALUPA_WINESERVER_PID:-}" 2>/dev/null; then
+      echo "The wineserver of $WINEPREFIX has ended" >&2
+      kalupa_show_wineserver_output
+    fi
   fi
   return "$status"
+}
+
+# Shows on stderr what the prefix's wineserver printed.
+kalupa_show_wineserver_output() {
+  if [ -s "$WINEPREFIX/server.log" ]; then
+    echo "It printed:" >&2
+    cat "$WINEPREFIX/server.log" >&2
+  else
+    echo "It printed nothing." >&2
+  fi
 }
 
 kalupa_stop_wine() {
