@@ -39,11 +39,12 @@ kalupa_wine_environment() {
 # Runs a Wine command (wine, wineserver) as every Wine program of the prefix
 # runs: without TMPDIR. Debian's Wine keeps the wineserver's socket in a
 # folder it makes under TMPDIR, or /tmp without one, and names in the
-# prefix's file "wineserver"; Debian 13's Wine 10 hands the value it read
-# from the environment to free(), so the server and every Wine program die
-# ("free(): invalid pointer") wherever TMPDIR is set, whatever it names. So
-# no Wine program of the scripts or the tests gets it, and all of them find
-# the one server under /tmp; the rest of a run keeps its own TMPDIR.
+# prefix's file "wineserver" (unless /run/user/<uid> exists: then it uses
+# that); Debian 13's Wine 10 hands the value it read from the environment to
+# free(), so the server and every Wine program die ("free(): invalid
+# pointer") wherever TMPDIR is set, whatever it names. So no Wine program of
+# the scripts or the tests gets it, and all of them find the one server; the
+# rest of a run keeps its own TMPDIR.
 kalupa_wine() {
   env -u TMPDIR "$@"
 }
@@ -71,7 +72,8 @@ kalupa_start_wine() {
 kalupa_make_wine_prefix() {
   local prefix="$1"
   # A server left running in the old prefix would go on serving it after the
-  # folder is made anew; it ends with the programs of that prefix first.
+  # folder is made anew; it ends with the programs of that prefix first, and
+  # the folder of its socket goes.
   if [ -d "$prefix" ]; then
     kalupa_wine wineserver -k >/dev/null 2>&1 || true
     kalupa_remove_wine_socket_folder "$prefix"
