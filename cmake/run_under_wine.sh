@@ -6,13 +6,15 @@
 # program; such a start, which never reached the program, is made once more.
 # A program that ran always says something (the test framework's lines), so
 # a failure of its own is never run again. What it wrote is passed on when it
-# has ended, its output and its errors each to their own stream.
+# has ended, its output and its errors each to their own stream. Wine runs
+# without TMPDIR, as every Wine program of the tests does (kalupa_wine in
+# scripts/lib/windows.sh says why); this script's own files stay in it.
 wine="$1"
 shift
 said="$(mktemp -d)" || exit 1
 trap 'rm -rf "$said"' EXIT
 for attempt in 1 2; do
-  "$wine" "$@" >"$said/out" 2>"$said/err"
+  env -u TMPDIR "$wine" "$@" >"$said/out" 2>"$said/err"
   status=$?
   if [ "$status" -eq 0 ] || [ -s "$said/out" ] || [ -s "$said/err" ] || [ "$attempt" -eq 2 ]; then break; fi
 done

@@ -37,6 +37,19 @@ kalupa_wine_environment() {
   export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
 }
 
+# Runs a Wine command (wine, wineserver) as every Wine program of the prefix
+# runs: without TMPDIR. Debian's Wine keeps the wineserver's socket in a
+# folder it makes under TMPDIR, or /tmp without one, and names in the
+# prefix's file "wineserver" (unless /run/user/<uid> exists: then it uses
+# that); Debian 13's Wine 10 hands the value it read from the environment to
+# free(), so the server and every Wine program die ("free(): invalid
+# pointer") wherever TMPDIR is set, whatever it names. So no Wine program of
+# the scripts or the tests gets it, and all of them find the one server; the
+# rest of a run keeps its own TMPDIR.
+kalupa_wine() {
+  env -u TMPDIR "$@"
+}
+
 # Makes a fresh prefix at the given folder (removing what a previous run left
 # there), starts its wineserver in the foreground of a background job so that
 # it can be ended by its own id, and boots the prefix once. Without a running
@@ -60,11 +73,18 @@ kalupa_start_wine() {
 kalupa_make_wine_prefix() {
   local prefix="$1"
   # A server left running in the old prefix would go on serving it after the
-  # folder is made anew; it ends with the programs of that prefix first.
-  if [ -d "$prefix" ]; then wineserver -k >/dev/null 2>&1 || true; fi
+  # folder is made anew; it ends with the programs of that prefix first, and
+  # the folder of its socket goes.
+  if [ -d "$prefix" ]; then
+    kalupa_wine wineserver -k >/dev/null 2>&1 || true
+    kalupa_remove_wine_socket_folder "$prefix"
+  fi
   rm -rf "$prefix"
   mkdir -p "$prefix" "$HOME"
-  wineserver -f -p >/dev/null 2>&1 &
+  # What the server prints goes to a file of the prefix, shown if it fails.
+  # It runs without TMPDIR as kalupa_wine runs a command, but started by env
+  # itself, which becomes the server, so that the job's id is the server's.
+  env -u TMPDIR wineserver -f -p >"$prefix/server.log" 2>&1 </dev/null &
   KALUPA_WINESERVER_PID=$!
   # Until the server holds its prefix's lock, the first Wine program would
   # start a server of its own, which ends a few seconds after its last
@@ -77,7 +97,10 @@ kalupa_make_wine_prefix() {
     sleep 0.1
   done
   if ! kill -0 "$KALUPA_WINESERVER_PID" 2>/dev/null; then
-    echo "The wineserver of $prefix did not start" >&2
+    local status=0
+    wait "$KALUPA_WINESERVER_PID" || status=$?
+    printf 'The wineserver of %s did not start (status %s)\n' "$prefix" "$status" >&2
+    kalupa_show_wineserver_output
     kalupa_stop_wine
     return 1
   fi
@@ -105,21 +128,47 @@ kalupa_holds_a_lock() {
 # pipe open); if it fails, shows the command and that output on stderr.
 kalupa_wine_step() {
   local log="$WINEPREFIX/setup.log" status=0
-  "$@" >"$log" 2>&1 </dev/null || status=$?
+  kalupa_wine "$@" >"$log" 2>&1 </dev/null || status=$?
   if [ "$status" -ne 0 ]; then
     printf 'Setting up the Wine prefix failed (status %s): %s\n' "$status" "$*" >&2
     cat "$log" >&2
+    if ! kill -0 "${KALUPA_WINESERVER_PID:-}" 2>/dev/null; then
+      echo "The wineserver of $WINEPREFIX has ended" >&2
+      kalupa_show_wineserver_output
+    fi
   fi
   return "$status"
+}
+
+# Shows on stderr what the prefix's wineserver printed.
+kalupa_show_wineserver_output() {
+  if [ -s "$WINEPREFIX/server.log" ]; then
+    echo "It printed:" >&2
+    cat "$WINEPREFIX/server.log" >&2
+  else
+    echo "It printed nothing." >&2
+  fi
 }
 
 kalupa_stop_wine() {
   if [ -n "${KALUPA_WINESERVER_PID:-}" ]; then
     # The server ends the programs of its own prefix, then itself; a program
     # left without its server would linger.
-    wineserver -k >/dev/null 2>&1 || true
+    kalupa_wine wineserver -k >/dev/null 2>&1 || true
     kill "$KALUPA_WINESERVER_PID" 2>/dev/null || true
     wait "$KALUPA_WINESERVER_PID" 2>/dev/null || true
     KALUPA_WINESERVER_PID=
+    kalupa_remove_wine_socket_folder "$WINEPREFIX"
+  fi
+}
+
+# Removes the folder under /tmp where the prefix's ended server kept its
+# socket: the server leaves it, with its lock file, behind. Only a folder of
+# the name Debian's Wine gives it, named by the prefix, and this user's.
+kalupa_remove_wine_socket_folder() {
+  local name
+  name="$(head -n 1 "$1/wineserver" 2>/dev/null)" || return 0
+  if [[ "$name" =~ ^wine-[A-Za-z0-9]{6}$ ]] && [ -d "/tmp/$name" ] && [ -O "/tmp/$name" ]; then
+    rm -rf -- "/tmp/$name"
   fi
 }

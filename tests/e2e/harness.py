@@ -145,6 +145,10 @@ class Xvfb:
             probe.close()
 
 
+# Debian's configuration of openbox, which it reads where the home has none.
+OPENBOX_CONFIGURATION = "/etc/xdg/openbox/rc.xml"
+
+
 class Openbox:
     """openbox as the window manager of a display.
 
@@ -152,9 +156,13 @@ class Openbox:
     a window mapped in between can be left unmanaged and unmapped, so it
     counts as up only once it has run its --startup command as well. With
     wait false it is only started, for a test of a program that starts at the
-    same moment; menu is the text of a menu.xml for it to read as it starts."""
+    same moment; menu is the text of a menu.xml for it to read as it starts.
+    With edge_resistance false, a window it moves follows the pointer past
+    other windows' and the screen's edges, as Windows' own move loop does;
+    the rest of its configuration is Debian's."""
 
-    def __init__(self, display, log_path, home, timeout=DEFAULT_TIMEOUT, wait=True, menu=None):
+    def __init__(self, display, log_path, home, timeout=DEFAULT_TIMEOUT, wait=True, menu=None,
+                 edge_resistance=True):
         self.display = display
         os.makedirs(home, exist_ok=True)
         self.ready_path = os.path.join(home, "started")
@@ -166,6 +174,17 @@ class Openbox:
             os.makedirs(os.path.join(configuration, "openbox"), exist_ok=True)
             with open(os.path.join(configuration, "openbox", "menu.xml"), "w", encoding="utf-8") as output:
                 output.write(menu)
+        if not edge_resistance:
+            with open(OPENBOX_CONFIGURATION, encoding="utf-8") as source:
+                text, found = re.subn(r"<resistance>.*?</resistance>",
+                                      "<resistance><strength>0</strength>"
+                                      "<screen_edge_strength>0</screen_edge_strength></resistance>",
+                                      source.read(), count=1, flags=re.DOTALL)
+            if not found:
+                raise HarnessError("%s has no <resistance> to turn off" % OPENBOX_CONFIGURATION)
+            os.makedirs(os.path.join(configuration, "openbox"), exist_ok=True)
+            with open(os.path.join(configuration, "openbox", "rc.xml"), "w", encoding="utf-8") as output:
+                output.write(text)
         environment = dict(tool_environment(display), HOME=home, XDG_CONFIG_HOME=configuration,
                            XDG_CACHE_HOME=os.path.join(home, ".cache"), XDG_DATA_HOME=os.path.join(home, ".local"))
         self.process = subprocess.Popen(
@@ -731,11 +750,13 @@ class Session:
     def display(self):
         return self.given_display if self.given_display is not None else self.xvfb.display
 
-    def start_window_manager(self, wait=True, menu=None):
-        """openbox on the session's X server, stopped with the session; with
-        wait false it may still be starting on return."""
-        self.openbox = Openbox(self.xvfb.display, os.path.join(self.folder.root, "openbox.log"),
-                               os.path.join(self.folder.root, "openbox-home"), wait=wait, menu=menu)
+    def start_window_manager(self, wait=True, menu=None, edge_resistance=True):
+        """openbox on the session's X server (its own or the one it was
+        given), stopped with the session; with wait false it may still be
+        starting on return."""
+        self.openbox = Openbox(self.display, os.path.join(self.folder.root, "openbox.log"),
+                               os.path.join(self.folder.root, "openbox-home"), wait=wait, menu=menu,
+                               edge_resistance=edge_resistance)
         return self.openbox
 
     def start(self, arguments=(), extra_environment=None, prefix=(), binary=None):

@@ -7,11 +7,14 @@ them, and ends without trying apt-get. Its stand-ins: dpkg-query that knows no
 package, id that answers a user's number, and an apt-get that only notes that
 it was called.
 
-Making the tests' Wine prefix, where a step of it fails: the step is named
-with what Wine printed, and the prefix is made once more from the start; a
-second failure ends it with status 1 and no server left running. Its
-stand-ins: a wineserver that holds a lock until it is told to end, and a wine
-whose wineboot fails as often as the test says."""
+Making the tests' Wine prefix, where a step of it fails (the server's start
+among them): the step is named with what Wine printed, and the prefix is
+made once more from the start; a second failure ends it with status 1 and no
+server left running. Its stand-ins: a wineserver that holds a lock until it
+is told to end, or dies at its start as often as the test says, and a wine
+whose wineboot fails as often as the test says. Both die wherever TMPDIR is
+set, as Debian 13's Wine does, and the step runs with the TMPDIR of a run of
+scripts/test."""
 
 import os
 import shutil
@@ -26,11 +29,17 @@ SOURCE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)
 COMMON = os.path.join(SOURCE, "scripts", "lib", "common.sh")
 WINDOWS = os.path.join(SOURCE, "scripts", "lib", "windows.sh")
 
+# What Debian 13's Wine says as it dies.
+BAD_FREE = "free(): invalid pointer"
+
 # The stand-in wineserver: "-f -p" takes a lock on a file of the prefix (or,
 # as Wine's does, ends with status 2 where another server holds it), notes its
-# process and waits until it is ended; "-k" ends the one that holds the lock.
+# process and waits until it is ended, unless it is to die at its start;
+# "-k" ends the one that holds the lock. Wherever TMPDIR is set it dies.
 WINESERVER = """#!/usr/bin/env python3
 import fcntl, os, signal, sys, time
+if "TMPDIR" in os.environ:
+    sys.exit("%(bad_free)s")
 lock = os.path.join(os.environ["WINEPREFIX"], "stand-in.lock")
 holder = os.path.join(os.environ["WINEPREFIX"], "stand-in.pid")
 if "-k" in sys.argv:
@@ -39,6 +48,10 @@ if "-k" in sys.argv:
     except (OSError, ValueError):
         pass
     sys.exit(0)
+left = int(open("%(failures)s").read())
+if left > 0:
+    open("%(failures)s", "w").write("%%d\\n" %% (left - 1))
+    sys.exit("%(bad_free)s")
 handle = open(lock, "w")
 try:
     fcntl.lockf(handle, fcntl.LOCK_EX | fcntl.LOCK_NB)
@@ -51,7 +64,9 @@ while True:
 """
 
 # The stand-in wine: notes each call; wineboot fails while failures are left.
+# Wherever TMPDIR is set it dies.
 WINE = """#!/bin/sh
+if [ -n "${TMPDIR+set}" ]; then echo "%(bad_free)s" >&2; exit 134; fi
 echo "$*" >> "%(calls)s"
 if [ "$1" = wineboot ]; then
   left=$(cat "%(failures)s")
@@ -138,38 +153,54 @@ class WinePrefixWhereAStepFails(unittest.TestCase):
         os.mkdir(self.tools)
         self.calls = os.path.join(self.root, "wine-calls")
         self.failures = os.path.join(self.root, "wineboot-failures")
+        self.server_failures = os.path.join(self.root, "server-failures")
         self.servers = os.path.join(self.root, "servers")
-        write_tool(self.tools, "wineserver", WINESERVER % {"servers": self.servers})
-        write_tool(self.tools, "wine", WINE % {"calls": self.calls, "failures": self.failures})
+        # The run's own TMPDIR, as scripts/test has one.
+        self.tmpdir = os.path.join(self.root, "tmp")
+        os.mkdir(self.tmpdir)
+        write_tool(self.tools, "wineserver", WINESERVER % {"servers": self.servers, "failures": self.server_failures,
+                                                           "bad_free": BAD_FREE})
+        write_tool(self.tools, "wine", WINE % {"calls": self.calls, "failures": self.failures, "bad_free": BAD_FREE})
 
-    def start_wine(self, failures):
-        with open(self.failures, "w", encoding="ascii") as count:
-            count.write("%d\n" % failures)
+    def start_wine(self, server_failures, failures):
+        for path, count in ((self.server_failures, server_failures), (self.failures, failures)):
+            with open(path, "w", encoding="ascii") as left:
+                left.write("%d\n" % count)
         script = ('set -euo pipefail; source "$1"; source "$2"; status=0; kalupa_start_wine "$3" || status=$?; '
                   'echo "server:${KALUPA_WINESERVER_PID:-none}"; kalupa_stop_wine; exit "$status"')
         return subprocess.run(["/bin/bash", "-c", script, "bash", COMMON, WINDOWS, self.prefix],
-                              env={"PATH": self.tools + ":/usr/bin:/bin", "HOME": self.root},
+                              env={"PATH": self.tools + ":/usr/bin:/bin", "HOME": self.root, "TMPDIR": self.tmpdir},
                               stdin=subprocess.DEVNULL, capture_output=True, text=True,
                               timeout=harness.DEFAULT_TIMEOUT)
 
     def wine_calls(self):
-        with open(self.calls, encoding="ascii") as calls:
-            return [line.split()[0] for line in calls]
+        try:
+            with open(self.calls, encoding="ascii") as calls:
+                return [line.split()[0] for line in calls]
+        except FileNotFoundError:
+            return []
 
     def test_a_failed_step_is_named_and_the_prefix_made_once_more(self):
-        # (wineboot failures, status, times it was named, calls of wine)
-        cases = ((0, 0, 0, ["wineboot", "reg", "reg"]),
-                 (1, 0, 1, ["wineboot", "wineboot", "reg", "reg"]),
-                 (2, 1, 2, ["wineboot", "wineboot"]))
-        for failures, status, named, calls in cases:
-            with self.subTest(failures=failures):
+        # (server failures, wineboot failures, status, times the server was
+        # named, times wineboot was, calls of wine)
+        cases = ((0, 0, 0, 0, 0, ["wineboot", "reg", "reg"]),
+                 (0, 1, 0, 0, 1, ["wineboot", "wineboot", "reg", "reg"]),
+                 (0, 2, 1, 0, 2, ["wineboot", "wineboot"]),
+                 (1, 0, 0, 1, 0, ["wineboot", "reg", "reg"]),
+                 (2, 0, 1, 2, 0, []),
+                 (1, 1, 1, 1, 1, ["wineboot"]))
+        for server_failures, failures, status, server_named, named, calls in cases:
+            with self.subTest(server_failures=server_failures, failures=failures):
                 if os.path.exists(self.calls):
                     os.remove(self.calls)
-                result = self.start_wine(failures)
+                result = self.start_wine(server_failures, failures)
                 self.assertEqual(result.returncode, status, result.stderr)
+                self.assertEqual(result.stderr.count("did not start (status 1)"), server_named, result.stderr)
+                # What the server said as it died.
+                self.assertEqual(result.stderr.count(BAD_FREE), server_named, result.stderr)
                 self.assertEqual(result.stderr.count("failed (status 3): wine wineboot --init"), named, result.stderr)
                 self.assertEqual(result.stderr.count("the prefix could not be booted"), named, result.stderr)
-                self.assertEqual(result.stderr.count("once more"), min(failures, 1), result.stderr)
+                self.assertEqual(result.stderr.count("once more"), min(server_failures + failures, 1), result.stderr)
                 self.assertEqual(self.wine_calls(), calls)
                 # A failed set-up stops its own server; a good one leaves it to the caller.
                 self.assertEqual("server:none" in result.stdout, status != 0, result.stdout)
@@ -177,6 +208,8 @@ class WinePrefixWhereAStepFails(unittest.TestCase):
 
     def servers_running(self):
         running = []
+        if not os.path.exists(self.servers):
+            return running
         with open(self.servers, encoding="ascii") as servers:
             for pid in servers.read().split():
                 try:

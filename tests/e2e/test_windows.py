@@ -11,10 +11,20 @@ private Xvfb of scripts/test): a Wine program on another X server waits
 seconds for the prefix's desktop, and its windows may be made again under
 the test's hands. So the tests run one at a time, each leaving the display
 as it found it.
+Each test has openbox as the window manager, as a desktop has one: Wine 10
+leaves the hiding and showing of the windows it hands to a window manager,
+their states (above the others, no taskbar button) and the keyboard focus
+to it and waits for its answer, where Wine 8 did them itself without one.
+A press on the gauge hands the window to the window manager's move, as a
+press on a title bar does, so a drag or a double-click lets its first press
+go only once the move holds the pointer, as a person's hand is slower than
+that; the move follows the pointer past the screen's edges, as Windows' own
+move loop does.
 Wine makes each Windows window an X window of the class "kalupa.exe". Its
 ExitWindowsEx ends the Windows session of that prefix only: every program
 of the prefix gets the session's end and is ended, nothing outside it."""
 
+import contextlib
 import os
 import re
 import subprocess
@@ -23,6 +33,10 @@ import time
 import unittest
 
 import harness
+
+SOURCE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+COMMON = os.path.join(SOURCE, "scripts", "lib", "common.sh")
+WINDOWS = os.path.join(SOURCE, "scripts", "lib", "windows.sh")
 
 CLASS = "kalupa.exe"
 POSITION = (200, 300)
@@ -45,13 +59,22 @@ def wine_environment():
     home_prefix = os.path.join(os.path.expanduser("~"), ".wine")
     if not prefix or os.path.realpath(prefix) == os.path.realpath(home_prefix):
         raise harness.HarnessError("WINEPREFIX must name a private prefix under build/ (scripts/test makes one)")
-    # Debian's Wine keeps the wineserver's socket under TMPDIR: a program
-    # started with another one (the harness's clean environment has none)
-    # misses the prefix's server and starts one of its own, whose registry
-    # is the prefix's files as last saved, without what the set-up wrote
-    # since (the picture decoders' classes among it).
+    # Debian's Wine keeps the wineserver's socket in a folder under TMPDIR,
+    # and Debian 13's dies wherever TMPDIR is set: the gauge's Wine runs
+    # without it, as the scripts' own Wine commands do (kalupa_wine), so
+    # that it is served by the prefix's server. A program that missed it
+    # would start a server of its own, whose registry is the prefix's files
+    # as last saved, without what the set-up wrote since (the picture
+    # decoders' classes among it).
     return {"WINEPREFIX": prefix, "WINEARCH": "win64", "WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml=",
-            "TMPDIR": os.environ.get("TMPDIR")}
+            "TMPDIR": None}
+
+
+def wine_command_environment():
+    """The tests' own environment with the gauge's Wine settings, for a Wine
+    command of the prefix."""
+    environment = {**os.environ, **wine_environment()}
+    return {name: value for name, value in environment.items() if value is not None}
 
 
 class Prefix(unittest.TestCase):
@@ -66,10 +89,16 @@ class Prefix(unittest.TestCase):
             return subprocess.run(["wine", "reg", *arguments], env=environment, stdin=subprocess.DEVNULL,
                                   capture_output=True, timeout=60)
 
-        # As scripts/test's own steps run Wine, with its environment.
-        made = reg(dict(os.environ), "add", key, "/v", "Marker", "/d", marker, "/f")
+        def reg_as_the_set_up(*arguments):
+            # As scripts/test's own steps run Wine: through the scripts'
+            # kalupa_wine, with the run's environment (its TMPDIR too).
+            return subprocess.run(["/bin/bash", "-c", 'source "$1"; source "$2"; shift 2; kalupa_wine wine reg "$@"',
+                                   "bash", COMMON, WINDOWS, *arguments], env=dict(os.environ),
+                                  stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+
+        made = reg_as_the_set_up("add", key, "/v", "Marker", "/d", marker, "/f")
         self.assertEqual(made.returncode, 0, made.stdout + made.stderr)
-        self.addCleanup(reg, dict(os.environ), "delete", key, "/f")
+        self.addCleanup(reg_as_the_set_up, "delete", key, "/f")
         folder = harness.ProgramFolder(harness.options.binary)
         self.addCleanup(folder.remove)
         gauge = harness.program_environment(folder, os.environ.get("DISPLAY", ""), wine_environment())
@@ -88,7 +117,12 @@ class WindowsGauge(unittest.TestCase):
         self.session = harness.Session(harness.options.binary, skins=self.skins,
                                        display=os.environ["DISPLAY"]).__enter__()
         self.addCleanup(self.session.__exit__, None, None, None)
+        self.session.start_window_manager(edge_resistance=False)
         self.display = self.session.display
+        # An edge counts once the pointer arrives at it from elsewhere: the
+        # pointer starts in the middle, away from the edges and the gauge.
+        width, height = screen_size(self.display)
+        harness.move_pointer(self.display, width // 2, height // 2)
         self.write_settings()
         self.program = self.start()
         # The first Windows program after the prefix's programs ended (a test
@@ -119,11 +153,75 @@ class WindowsGauge(unittest.TestCase):
         self.popup()
         harness.xdotool(self.display, "key", access_key)
         question = harness.wait_for_window(self.display, name=title, timeout=10)
-        harness.xdotool(self.display, "key", "--window", question, answer)
+        # The question takes the keyboard, as a new window of the program in
+        # the foreground does, and the key is typed there.
+        harness.wait_until(lambda: harness.input_focus(self.display) == question, timeout=10,
+                           what="the question with the keyboard")
+        harness.xdotool(self.display, "key", answer)
+
+    @contextlib.contextmanager
+    def move_watch(self):
+        """What xev reports of the gauge's X window, line by line, from the
+        moment it watches it. The window manager's move takes the keyboard
+        with the pointer, which takes the focus from the window it has just
+        focused for the press (a change of mode NotifyGrab), and gives both
+        back at its end (NotifyUngrab)."""
+        watcher = subprocess.Popen(["xev", "-id", str(self.window), "-event", "focus", "-event", "property"],
+                                   env=harness.tool_environment(self.display), stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, bufsize=0,
+                                   start_new_session=True)
+
+        def reported():
+            # A property of the test's own on the window, changed until xev
+            # reports a change: from then on it reports the window's focus.
+            subprocess.run(["xprop", "-id", str(self.window), "-f", "KALUPA_TEST_WATCHED", "8s", "-set",
+                            "KALUPA_TEST_WATCHED", "yes"], env=harness.tool_environment(self.display),
+                           capture_output=True, timeout=harness.DEFAULT_TIMEOUT, check=True)
+            try:
+                harness.wait_for_line(watcher.stdout, "PropertyNotify event", timeout=0.2)
+                return True
+            except harness.HarnessError:
+                if watcher.poll() is not None:
+                    raise
+                return False
+
+        try:
+            harness.wait_until(reported, what="xev watching the gauge's window")
+            yield watcher.stdout
+        finally:
+            harness.stop_process_group(watcher)
+
+    def press_into_the_move(self, watch, point):
+        harness.move_pointer(self.display, *point)
+        harness.xdotool(self.display, "mousedown", 1)
+        harness.wait_for_line(watch, "    mode NotifyGrab,")
+
+    def let_go(self, watch):
+        harness.xdotool(self.display, "mouseup", 1)
+        harness.wait_for_line(watch, "    mode NotifyUngrab,")
+
+    def drag(self, watch, start, travel, steps=10, pause=0.03):
+        """Presses the left button at start and moves the pointer by travel
+        in steps, as harness.drag does, the button still down at the end."""
+        self.press_into_the_move(watch, start)
+        for step in range(1, steps + 1):
+            harness.move_pointer(self.display, start[0] + travel[0] * step // steps,
+                                 start[1] + travel[1] * step // steps)
+            time.sleep(pause)
+
+    def double_click(self, point):
+        """The second press reaches the gauge once the move of the first has
+        ended."""
+        with self.move_watch() as watch:
+            self.press_into_the_move(watch, point)
+            self.let_go(watch)
+        harness.xdotool(self.display, "click", 1)
 
     def moved(self):
         """Drags the gauge by (90, 40); where it is then."""
-        harness.drag(self.display, self.on_screen(ON_WINDOW), (90, 40))
+        with self.move_watch() as watch:
+            self.drag(watch, self.on_screen(ON_WINDOW), (90, 40))
+            self.let_go(watch)
         expected = (POSITION[0] + 90, POSITION[1] + 40)
         harness.wait_until(lambda: self.position() == expected, timeout=5, what="the dragged gauge")
         return expected
@@ -137,22 +235,40 @@ class WindowsGauge(unittest.TestCase):
 
 
 class Window(WindowsGauge):
+    def full_bars(self):
+        """Whether the screen shows the gauge's first three bars full. Wine's
+        GetGuiResources counts nothing, so System, GDI and USER are 100
+        percent free: bars of 100 pixels, once the first ticks are drawn."""
+        image = self.image()
+        return [harness.bar_length_bounds(image, 4, top) for top in BAR_TOPS[:3]] == [(100, 100)] * 3
+
     def test_the_gauge_at_its_place_with_its_bars(self):
         geometry = harness.window_geometry(self.display, self.window)
         self.assertEqual((geometry.width, geometry.height), (111, 55))
         self.assertIn("_NET_WM_STATE_ABOVE", harness.window_property(self.display, self.window, "_NET_WM_STATE"))
         self.assertIn("_NET_WM_STATE_SKIP_TASKBAR",
                       harness.window_property(self.display, self.window, "_NET_WM_STATE"))
-        # Wine's GetGuiResources counts nothing, so System, GDI and USER are
-        # 100 percent free: bars of 100 pixels, once the first ticks are
-        # drawn. Memory is some share.
-        def full_bars():
-            image = self.image()
-            return [harness.bar_length_bounds(image, 4, top) for top in BAR_TOPS[:3]] == [(100, 100)] * 3
-        harness.wait_until(full_bars, timeout=5, what="three full bars")
+        harness.wait_until(self.full_bars, timeout=5, what="three full bars")
+        # Memory is some share.
         shortest, longest = harness.bar_length_bounds(self.image(), 4, BAR_TOPS[3])
         self.assertGreater(longest, 0)
         self.assertLessEqual(shortest, 100)
+
+    def test_a_window_brought_to_the_front_over_the_gauge_stays_beneath_it(self):
+        harness.wait_until(self.full_bars, timeout=5, what="three full bars")
+        marker = harness.WindowManagerMarker(self.session)
+        self.session.start_helper(["xclock", "-geometry", "111x55+%d+%d" % POSITION])
+        clock = harness.wait_for_window(self.display, classname="xclock", known=[marker.window])
+        subprocess.run(["wmctrl", "-i", "-a", str(clock)], env=harness.tool_environment(self.display),
+                       capture_output=True, timeout=harness.DEFAULT_TIMEOUT, check=True)
+        marker.wait()
+        # The clock lies over the bars, so that it would hide them if it
+        # were above the gauge.
+        box = harness.window_geometry(self.display, clock)
+        self.assertLess(max(box.x, POSITION[0] + 4), min(box.x + box.width, POSITION[0] + 104), box)
+        self.assertLess(max(box.y, POSITION[1] + BAR_TOPS[0]), min(box.y + box.height, POSITION[1] + BAR_TOPS[2]),
+                        box)
+        self.assertTrue(self.full_bars(), "the gauge is hidden by the window in front")
 
     def test_a_second_copy_from_the_same_folder_ends_and_writes_nothing(self):
         before = self.session.folder.read_text("Kalupa.ini")
@@ -211,16 +327,19 @@ class Pointer(WindowsGauge):
         self.popup()
         harness.xdotool(self.display, "key", "a")  # &About...
         about = harness.wait_for_window(self.display, name="About...", timeout=10)
-        # Without a window manager Wine draws the small title bar and the
-        # border itself, inside the X window: 2715 x 645 twips of client
-        # area and the frame around them, centred on the gauge.
+        # Wine draws a tool window's small title bar and border itself,
+        # inside the X window, and asks the window manager for no frame:
+        # 2715 x 645 twips of client area and the frame around them, centred
+        # on the gauge.
         box = harness.window_geometry(self.display, about)
         gauge = harness.window_geometry(self.display, self.window)
         self.assertGreater(box.width, 181)
         self.assertGreater(box.height, 43 + 10)
         self.assertLessEqual(abs((box.x + box.width / 2) - (gauge.x + gauge.width / 2)), 1)
         self.assertLessEqual(abs((box.y + box.height / 2) - (gauge.y + gauge.height / 2)), 1)
-        harness.xdotool(self.display, "key", "--window", about, "Return")  # the OK button
+        harness.wait_until(lambda: harness.input_focus(self.display) == about, timeout=10,
+                           what="the About box with the keyboard")
+        harness.xdotool(self.display, "key", "Return")  # the OK button
         harness.wait_until(lambda: not harness.visible_windows(self.display, name="About..."), timeout=5,
                            what="the About box closed")
         self.assertTrue(self.program.running())
@@ -240,7 +359,7 @@ class Pointer(WindowsGauge):
         """Waits for the gauge to end with the prefix's session, and starts
         the prefix's services again for the tests that follow."""
         self.program.wait(timeout=30)
-        subprocess.run(["wine", "wineboot"], env={**os.environ, **self.environment}, stdin=subprocess.DEVNULL,
+        subprocess.run(["wine", "wineboot"], env=wine_command_environment(), stdin=subprocess.DEVNULL,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
 
     def test_shut_down_answered_yes_saves_the_place_and_ends_the_session(self):
@@ -288,13 +407,14 @@ class Placement(WindowsGauge):
 
     def test_a_drag_into_an_edge_goes_on_and_ends_where_it_is_let_go(self):
         x, y = self.on_screen(ON_WINDOW)
-        harness.drag(self.display, (x, y), (-x, 0), release=False)
-        try:
-            time.sleep(SETTLE)
-            self.assertEqual(harness.visible_windows(self.display, classname=CLASS), [self.window],
-                             "shown while dragged to the edge")
-        finally:
-            harness.xdotool(self.display, "mouseup", 1)
+        with self.move_watch() as watch:
+            self.drag(watch, (x, y), (-x, 0))
+            try:
+                time.sleep(SETTLE)
+                self.assertEqual(harness.visible_windows(self.display, classname=CLASS), [self.window],
+                                 "shown while dragged to the edge")
+            finally:
+                self.let_go(watch)
         time.sleep(SETTLE)
         self.assertEqual(harness.visible_windows(self.display, classname=CLASS), [self.window],
                          "shown where the drag ended, the pointer still on the edge")
@@ -324,7 +444,7 @@ class Tick(WindowsGauge):
         super().setUp()
 
     def wine(self, *arguments):
-        subprocess.run(["wine", *arguments], env={**os.environ, **wine_environment()}, stdin=subprocess.DEVNULL,
+        subprocess.run(["wine", *arguments], env=wine_command_environment(), stdin=subprocess.DEVNULL,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60, check=True)
 
     def start(self):
@@ -360,10 +480,11 @@ class Skins(WindowsGauge):
         return [os.path.join(harness.options.skins, name) for name in ("aurora.bmp", "dusk.jpg", "slate.gif")]
 
     def test_a_double_click_steps_to_the_next_skin_and_remembers_it(self):
-        # The left press hands the window to the system's move loop; the
-        # second press of a double-click must still reach the gauge.
+        # The left press hands the window to the system's move loop (under
+        # Wine, the window manager's move); the second press of a
+        # double-click must still reach the gauge.
         for expected in ("dusk.jpg", "slate.gif", "aurora.bmp"):
-            harness.double_click(self.display, *self.on_screen(ON_WINDOW))
+            self.double_click(self.on_screen(ON_WINDOW))
             harness.wait_until(lambda: harness.setting(self.session.folder, "Wall") == expected, timeout=5,
                                what="Wall=%s" % expected)
         self.assertEqual(self.position(), POSITION, "a double-click does not move the gauge")
@@ -386,7 +507,7 @@ class AnsiNames(WindowsGauge):
             return source.read()
 
     def test_the_name_is_kept_in_the_ansi_code_page_and_read_back(self):
-        harness.double_click(self.display, *self.on_screen(ON_WINDOW))
+        self.double_click(self.on_screen(ON_WINDOW))
         harness.wait_until(lambda: b"Wall=caf\xe9.bmp" in self.settings_bytes(), timeout=5,
                            what="Wall=caf\\xe9.bmp in Kalupa.ini")
         self.assertNotIn("caf\u00e9".encode("utf-8"), self.settings_bytes())

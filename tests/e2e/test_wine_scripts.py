@@ -4,6 +4,11 @@ scripts/lib/windows.sh, and in it the tests that need Wine to turn Windows
 file names that are not ASCII into Unix ones (a folder of any name, a
 Japanese file name). Wine leaves the home as it found it.
 
+The run has a TMPDIR of its own, as scripts/test gives it: Wine works all
+the same (Debian 13's dies where it gets one), puts nothing in it, and the
+folder of the server's socket that it makes under /tmp is gone once the
+server has been stopped.
+
 The prefix lives under the source tree's build/, where the scripts keep
 theirs, beside the one the rest of the run shares; it needs no display."""
 
@@ -29,7 +34,7 @@ kalupa_start_wine "$1"
 shift
 status=0
 while [ $# -gt 0 ]; do
-  wine "$1" --gtest_filter="$2" || status=1
+  kalupa_wine wine "$1" --gtest_filter="$2" || status=1
   shift 2
 done
 exit "$status"
@@ -43,14 +48,29 @@ def gtest_program(name):
     raise harness.HarnessError("no --tests program %s among %r" % (name, harness.options.tests))
 
 
+def socket_folder():
+    """The folder under /tmp that the prefix names as its server's, or None
+    where it names none (where /run/user holds one for this user, Debian's
+    Wine keeps its sockets there)."""
+    try:
+        with open(os.path.join(PREFIX, "wineserver"), encoding="ascii") as name:
+            return os.path.join("/tmp", name.readline().strip())
+    except FileNotFoundError:
+        return None
+
+
 class WineWithoutALocale(unittest.TestCase):
     def test_names_beyond_ascii_are_made_and_the_home_stays_empty(self):
         home = tempfile.mkdtemp(prefix="kalupa-home-")
         self.addCleanup(shutil.rmtree, home, True)
+        own_tmpdir = tempfile.mkdtemp(prefix="kalupa-tmpdir-")
+        os.chmod(own_tmpdir, 0o711)
+        self.addCleanup(shutil.rmtree, own_tmpdir, True)
         self.addCleanup(shutil.rmtree, PREFIX, True)
         arguments = [part for program, case in CASES for part in (gtest_program(program), case)]
         process = subprocess.Popen(["/bin/bash", "-c", SCRIPT, "bash", PREFIX, *arguments], cwd=SOURCE,
-                                   env={"PATH": "/usr/sbin:/usr/bin:/sbin:/bin", "HOME": home},
+                                   env={"PATH": "/usr/sbin:/usr/bin:/sbin:/bin", "HOME": home,
+                                        "TMPDIR": own_tmpdir},
                                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                    text=True, start_new_session=True)
         try:
@@ -60,6 +80,12 @@ class WineWithoutALocale(unittest.TestCase):
         self.assertEqual(process.returncode, 0, output)
         self.assertEqual(output.count("[  PASSED  ] 1 test."), len(CASES), output)
         self.assertEqual(os.listdir(home), [], "Wine wrote into the home")
+        self.assertEqual(os.listdir(own_tmpdir), [], "Wine wrote into TMPDIR")
+        folder = socket_folder()
+        if folder is None:
+            self.assertTrue(os.path.isdir("/run/user/%d" % os.getuid()), "the prefix names no socket folder")
+        else:
+            self.assertFalse(os.path.exists(folder), "the server's socket folder %s is left" % folder)
 
 
 if __name__ == "__main__":
