@@ -91,8 +91,8 @@ cp "$work/tick_calls.exe" "$work/calls/"
 names=(kalupa.exe tick_calls.exe)
 lines=()
 for ((window = 1; window <= windows; ++window)); do
-  (cd "$work/program" && exec wine ./kalupa.exe) >"$work/gauge.log" 2>&1 &
-  (cd "$work/calls" && exec wine ./tick_calls.exe) >"$work/calls.log" 2>&1 &
+  (cd "$work/program" && exec env -u TMPDIR wine ./kalupa.exe) >"$work/gauge.log" 2>&1 &
+  (cd "$work/calls" && exec env -u TMPDIR wine ./tick_calls.exe) >"$work/calls.log" 2>&1 &
   pids=()
   for name in "${names[@]}"; do
     pid="$(processOf "$name")" || { echo "$name did not start" >&2; exit 1; }
