@@ -247,6 +247,9 @@ def program_environment(folder, display, extra_environment=None):
         "XDG_RUNTIME_DIR": folder.runtime,
         "QT_QPA_PLATFORM": "xcb",
         "LANG": "C.UTF-8",
+        # What a program puts in a temporary folder (Qt its runtime folder,
+        # where it is given none) goes with the test's folder.
+        "TMPDIR": folder.root,
         "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(folder.runtime, "no-session-bus"),
         "DBUS_SYSTEM_BUS_ADDRESS": "unix:path=" + os.path.join(folder.runtime, "no-system-bus"),
     }
