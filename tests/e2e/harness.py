@@ -42,15 +42,29 @@ class HarnessError(RuntimeError):
 
 def stop_process_group(process, grace=3.0):
     """Ends a process started with start_new_session=True and everything it
-    started: SIGTERM first, so a program can save its state, then SIGKILL."""
+    started: SIGTERM first, so a program can save its state, then SIGKILL.
+
+    The process itself is told first and the rest of its group once it has
+    ended (or the grace is half over): a program ends its own helpers in its
+    own way, and one that sees them end under it may leave their files
+    behind. GNOME Shell, its XWayland ended beside it, exits at once and
+    leaves the lock file and socket of that display in /tmp."""
     if process is None or process.poll() is not None:
         return
+    try:
+        os.kill(process.pid, signal.SIGTERM)
+    except ProcessLookupError:
+        return
+    try:
+        process.wait(timeout=grace / 2)
+    except subprocess.TimeoutExpired:
+        pass
     try:
         os.killpg(process.pid, signal.SIGTERM)
     except ProcessLookupError:
         return
     try:
-        process.wait(timeout=grace)
+        process.wait(timeout=grace / 2)
     except subprocess.TimeoutExpired:
         try:
             os.killpg(process.pid, signal.SIGKILL)
