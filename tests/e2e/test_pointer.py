@@ -279,13 +279,17 @@ class FontLibraryBuildingItsCache(unittest.TestCase):
         gate = FontGate(session.folder.root)
         program = session.start(extra_environment=gate.environment())
         gate.pass_pipe(0, "the gauge's font library at the first pipe")
-        # Now it waits at the second.
+        # Past the first, it waits at the second, whose other end nobody has opened.
         self.assertEqual(harness.visible_windows(display, classname="kalupa"), [],
                          "the window is up before it can be drawn")
         self.assertTrue(program.running(), program.log_text())
         gate.pass_pipe(1, "the gauge's font library at the second pipe")
         window = session.find_window()
-        self.assertEqual(harness.window_geometry(display, window).x, POSITION[0])
+
+        def position():
+            geometry = harness.window_geometry(display, window)
+            return geometry.x, geometry.y
+        self.assertEqual(position(), POSITION)
 
         # Pressed and dragged to the left and up as soon as the window is
         # there: it follows the whole way.
@@ -294,9 +298,7 @@ class FontLibraryBuildingItsCache(unittest.TestCase):
         harness.drag(display, pressed, travel, release=False)
         expected = (POSITION[0] + travel[0], POSITION[1] + travel[1])
         try:
-            harness.wait_until(lambda: (harness.window_geometry(display, window).x,
-                                        harness.window_geometry(display, window).y) == expected, timeout=5,
-                               what="the window at %r" % (expected,))
+            harness.wait_until(lambda: position() == expected, timeout=5, what="the window at %r" % (expected,))
         finally:
             harness.xdotool(display, "mouseup", 1)
         # The first visit to the left edge hides it.
