@@ -21,15 +21,16 @@ def folder_listing(folder):
 
 
 def without_font_cache(home):
-    """What is in a home folder, but for the font library's cache.
+    """What is in a home folder, the font library's cache left out.
 
-    Qt's font database, also in a start that ends at once, has fontconfig
-    read its caches, and fontconfig writes one for each font folder whose
-    cache is out of date into the first cache folder it may write: root
-    into /var/cache/fontconfig, any other user into ~/.cache/fontconfig.
-    That is the font library's, made as for any program of the user's, and
-    no file of the gauge's; whatever else is there is, so only a .cache
-    holding nothing but fontconfig's own files is left out."""
+    Qt tears its font database down at the end of every start, also one
+    that ends at once, and has fontconfig load its configuration and caches
+    for that; fontconfig writes a cache for each font folder whose cache is
+    out of date into the first cache folder it may write: root's go to
+    /var/cache/fontconfig, any other user's to ~/.cache/fontconfig. That
+    cache is the font library's, as it makes it for any program of the
+    user's, and no file of the gauge's: a .cache that holds fontconfig's own
+    files and nothing else is left out, and anything else still counts."""
     names = sorted(os.listdir(home))
     cache = os.path.join(home, ".cache")
     if ".cache" in names and os.listdir(cache) == ["fontconfig"]:
