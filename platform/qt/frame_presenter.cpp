@@ -54,9 +54,13 @@ void FramePresenter::SetPicture(QImage picture) {
     InvalidateAll();
 }
 
-void FramePresenter::Paint(const QRegion& region) {
+void FramePresenter::PrepareFrame() {
     if (frame_.Prepare(widget_.size(), widget_.devicePixelRatioF())) InvalidateAll();
     RenderFrame();
+}
+
+void FramePresenter::Paint(const QRegion& region) {
+    PrepareFrame();
     shownPixels_ = FramePixels::Of(frame_.Image());
     if (PaintsDirectly()) {
         for (const QRect& box : region) WriteBox(box);

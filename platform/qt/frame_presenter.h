@@ -48,6 +48,9 @@ public:
     // rather than painted by Qt.
     bool PaintsDirectly() const;
 
+    // Brings the frame up to date at the widget's size and scale, without
+    // showing it: also before the window is first mapped (QtWindow::Show).
+    void PrepareFrame();
     // The widget's paint event: brings the frame up to date and shows region of it.
     void Paint(const QRegion& region);
     // After a tick on the clock thread: the texts it changed that can be drawn

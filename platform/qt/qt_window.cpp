@@ -89,6 +89,18 @@ void QtWindow::PrepareShowing() {
     AllowMoveAndCloseOnly(connection, window);
 }
 
+void QtWindow::DrawBeforeMapping() {
+    // The first drawing loads the fonts. Where the font library has to build
+    // its cache first (fonts installed since it last ran, a user who cannot
+    // write the system's out-of-date cache) that takes a tenth of a second
+    // and more, and a window mapped before it would stand blank meanwhile,
+    // its presses and the ticks' looks at the pointer waiting: a drag begun
+    // then would lose the pointer's first travel, and an edge touched then
+    // would not count. So the window is drawn first and mapped once it can
+    // answer at once.
+    presenter_.PrepareFrame();
+}
+
 void QtWindow::WatchMapping() {
     if (toolkit_.XcbConnection()) mappingCheck_.start(kFirstMappingCheckMilliseconds);
 }
@@ -123,6 +135,7 @@ void QtWindow::Show() {
     OnUserInterfaceThread([this] {
         EnsureCreated();
         PrepareShowing();
+        DrawBeforeMapping();
         // Showing the window never takes the keyboard from another program,
         // as on Windows, where a program in the background cannot take the
         // foreground: the window manager is told not to activate it.
@@ -148,6 +161,7 @@ void QtWindow::ShowModal(Window& owner) {
         surface_->move(ownerFrame.center() - QPoint(size.width() / 2, size.height() / 2));
     }
     PrepareShowing();
+    DrawBeforeMapping();
     surface_->show();
     WatchMapping();
     surface_->activateWindow();

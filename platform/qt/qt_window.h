@@ -77,6 +77,9 @@ private:
     // style says so), and nothing for the window manager to do with the
     // window but move and close it.
     void PrepareShowing();
+    // Before each showing: the frame brought up to date, so that the window
+    // is mapped drawn.
+    void DrawBeforeMapping();
     // After each showing, until the window is shown or managed: its map
     // request may have gone to a window manager that lost it while starting,
     // and is then made again, less often the longer it takes.

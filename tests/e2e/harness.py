@@ -42,15 +42,29 @@ class HarnessError(RuntimeError):
 
 def stop_process_group(process, grace=3.0):
     """Ends a process started with start_new_session=True and everything it
-    started: SIGTERM first, so a program can save its state, then SIGKILL."""
+    started: SIGTERM first, so a program can save its state, then SIGKILL.
+
+    The process itself is told first and the rest of its group once it has
+    ended (or the grace is half over): a program ends its own helpers in its
+    own way, and one that sees them end under it may leave their files
+    behind. GNOME Shell, its XWayland ended beside it, exits at once and
+    leaves the lock file and socket of that display in /tmp."""
     if process is None or process.poll() is not None:
         return
+    try:
+        os.kill(process.pid, signal.SIGTERM)
+    except ProcessLookupError:
+        return
+    try:
+        process.wait(timeout=grace / 2)
+    except subprocess.TimeoutExpired:
+        pass
     try:
         os.killpg(process.pid, signal.SIGTERM)
     except ProcessLookupError:
         return
     try:
-        process.wait(timeout=grace)
+        process.wait(timeout=grace / 2)
     except subprocess.TimeoutExpired:
         try:
             os.killpg(process.pid, signal.SIGKILL)
@@ -266,6 +280,9 @@ def program_environment(folder, display, extra_environment=None):
         "XDG_RUNTIME_DIR": folder.runtime,
         "QT_QPA_PLATFORM": "xcb",
         "LANG": "C.UTF-8",
+        # What a program puts in a temporary folder (Qt its runtime folder,
+        # where it is given none) goes with the test's folder.
+        "TMPDIR": folder.root,
         "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(folder.runtime, "no-session-bus"),
         "DBUS_SYSTEM_BUS_ADDRESS": "unix:path=" + os.path.join(folder.runtime, "no-system-bus"),
     }

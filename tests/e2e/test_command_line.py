@@ -104,6 +104,8 @@ class CommandLine(unittest.TestCase):
 class QuietStart(unittest.TestCase):
     def test_a_start_without_a_runtime_folder_or_a_locale_says_nothing(self):
         with harness.Session(harness.options.binary) as session:
+            # Qt makes a runtime folder of its own in TMPDIR, which the
+            # harness points into the test's folder: none is left in /tmp.
             program = session.start(extra_environment={"XDG_RUNTIME_DIR": None, "LANG": None})
             session.find_window()
             program.send_signal(signal.SIGTERM)

@@ -76,26 +76,45 @@ class FaultTest(unittest.TestCase):
 
 class UnwritableFolder(FaultTest):
     """As a user who may read the program folder but not write it: the gauge
-    runs, and at its end says in one line that its position was not saved."""
+    runs, and at its end says in one line that its position was not saved.
 
-    def test_gauge_runs_and_leaves_the_settings_file_as_it_was(self):
+    Root writes whatever the modes say, so as root the gauge runs as nobody,
+    to whom the folder does not belong; any other user cannot run a program
+    as someone else, but is held back by the modes of a folder of their own
+    made read-only. Each run of the tests takes the case it can."""
+
+    @unittest.skipUnless(os.geteuid() == 0, "needs root: it runs the gauge as nobody, who may read the program "
+                                            "folder but not write it")
+    def test_as_another_user_the_gauge_runs_and_leaves_the_settings_file_as_it_was(self):
         nobody = pwd.getpwnam("nobody")
         session = self.session()
         folder = session.folder
         os.chmod(folder.root, 0o755)
         for private in (folder.home, folder.runtime):
             os.chown(private, nobody.pw_uid, nobody.pw_gid)
+        self.check_settings_left_as_they_were(session, nobody.pw_uid, prefix=(
+            "setpriv", "--reuid", str(nobody.pw_uid), "--regid", str(nobody.pw_gid), "--clear-groups"))
+
+    @unittest.skipIf(os.geteuid() == 0, "needs a user other than root, whom a read-only folder holds back (root "
+                                        "runs the case as nobody)")
+    def test_in_its_owners_read_only_folder_the_gauge_runs_and_leaves_the_settings_file_as_it_was(self):
+        session = self.session()
+        # Writable again before the folder is removed.
+        self.addCleanup(os.chmod, session.folder.folder, 0o755)
+        self.check_settings_left_as_they_were(session, os.geteuid())
+
+    def check_settings_left_as_they_were(self, session, uid, prefix=()):
+        folder = session.folder
         folder.write_text("Kalupa.ini", "[Kalupa]\r\nX=3000\r\nY=4500\r\n")
         os.chmod(folder.path("Kalupa.ini"), 0o644)
         os.chmod(folder.folder, 0o555)
         before = read_bytes(folder.path("Kalupa.ini"))
         listing = sorted(os.listdir(folder.folder))
 
-        program = session.start(prefix=("setpriv", "--reuid", str(nobody.pw_uid), "--regid", str(nobody.pw_gid),
-                                         "--clear-groups"))
+        program = session.start(prefix=prefix)
         window = session.find_window(timeout=STARTUP_TIMEOUT)
         with open("/proc/%d/status" % program.process.pid) as status:
-            self.assertIn("Uid:\t%d" % nobody.pw_uid, status.read())
+            self.assertIn("Uid:\t%d" % uid, status.read())
         self.assertEqual(self.position(session, window), (200, 300))
         time.sleep(0.5)
         if harness.options.probe:

@@ -3,6 +3,7 @@ with a window manager or without one; the screen's edges hide and show it;
 the right button opens its menu, with About, log off, shut down and the
 end of the program."""
 
+import errno
 import os
 import signal
 import subprocess
@@ -215,6 +216,98 @@ class ScreenEdgesWithWindowManager(GaugeTest):
 
     def test_each_edge_hides_the_gauge_and_the_next_visit_shows_it(self):
         self.check_hidden_and_shown_at_each_edge()
+
+
+class FontGate:
+    """A font library that has to build its cache as the gauge starts, held
+    in the middle of it for as long as the test likes.
+
+    fontconfig is given the system's fonts and a cache folder of its own, so
+    it reads every font afresh, as it does for a user who cannot write the
+    system's cache while that is out of date. Before the system's fonts it
+    reads a folder of two named pipes dressed as fonts: the open of each
+    waits until the test opens its other end, so the library stops at the
+    first until the test has seen it get there, then at the second until
+    the test lets it go on."""
+
+    def __init__(self, root):
+        fonts = os.path.join(root, "gate-fonts")
+        os.mkdir(fonts)
+        # fontconfig reads a folder's files in the order of their names.
+        self.pipes = [os.path.join(fonts, name) for name in ("a.ttf", "b.ttf")]
+        for pipe in self.pipes:
+            os.mkfifo(pipe)
+        cache = os.path.join(root, "font-cache")
+        os.mkdir(cache)
+        self.configuration = os.path.join(root, "fonts.conf")
+        with open(self.configuration, "w", encoding="utf-8") as output:
+            output.write('<?xml version="1.0"?>\n<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">\n'
+                         "<fontconfig>\n  <dir>%s</dir>\n  <dir>/usr/share/fonts</dir>\n"
+                         '  <include ignore_missing="yes">/etc/fonts/conf.d</include>\n'
+                         "  <cachedir>%s</cachedir>\n</fontconfig>\n" % (fonts, cache))
+
+    def environment(self):
+        return {"FONTCONFIG_FILE": self.configuration}
+
+    def pass_pipe(self, index, what):
+        """Once the library waits in the open of that pipe, lets that open
+        return: a writer that comes and goes at once leaves it an empty
+        file, which is no font."""
+        def opened():
+            try:
+                os.close(os.open(self.pipes[index], os.O_WRONLY | os.O_NONBLOCK))
+                return True
+            except OSError as error:
+                # No reader yet.
+                if error.errno == errno.ENXIO:
+                    return False
+                raise
+        harness.wait_until(opened, timeout=20, interval=0.02, what=what)
+
+
+class FontLibraryBuildingItsCache(unittest.TestCase):
+    """The gauge's first drawing loads the fonts, and the font library may
+    have to build its cache first (fonts installed since it last ran, a user
+    who cannot write the system's cache): its window comes up only once it
+    is drawn, and from then on it follows a drag and the edges at once."""
+
+    def test_the_window_comes_up_once_drawn_and_answers_at_once(self):
+        session = harness.Session(harness.options.binary).__enter__()
+        self.addCleanup(session.__exit__, None, None, None)
+        display = session.display
+        session.folder.write_text("Kalupa.ini", SETTINGS)
+        gate = FontGate(session.folder.root)
+        program = session.start(extra_environment=gate.environment())
+        gate.pass_pipe(0, "the gauge's font library at the first pipe")
+        # Past the first, it waits at the second, whose other end nobody has opened.
+        self.assertEqual(harness.visible_windows(display, classname="kalupa"), [],
+                         "the window is up before it can be drawn")
+        self.assertTrue(program.running(), program.log_text())
+        gate.pass_pipe(1, "the gauge's font library at the second pipe")
+        window = session.find_window()
+
+        def position():
+            geometry = harness.window_geometry(display, window)
+            return geometry.x, geometry.y
+        self.assertEqual(position(), POSITION)
+
+        # Pressed and dragged to the left and up as soon as the window is
+        # there: it follows the whole way.
+        pressed = (POSITION[0] + ON_WINDOW[0], POSITION[1] + ON_WINDOW[1])
+        travel = (-120, -80)
+        harness.drag(display, pressed, travel, release=False)
+        expected = (POSITION[0] + travel[0], POSITION[1] + travel[1])
+        try:
+            harness.wait_until(lambda: position() == expected, timeout=5, what="the window at %r" % (expected,))
+        finally:
+            harness.xdotool(display, "mouseup", 1)
+        # The first visit to the left edge hides it.
+        harness.move_pointer(display, *MIDDLE)
+        time.sleep(0.1)
+        harness.move_pointer(display, 0, 384)
+        harness.wait_until(lambda: harness.map_state(display, window) == "IsUnMapped", timeout=5,
+                           what="the gauge to hide at the left edge")
+        self.assertTrue(program.running(), program.log_text())
 
 
 class Menu(GaugeTest):

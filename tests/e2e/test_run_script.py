@@ -1,12 +1,15 @@
 """scripts/run on a machine without a display: it shows the gauge on a
 private Xvfb from a throw-away copy of the program folder, so the settings
-in build/release/bin are what they were (none, or the user's own).
+in build/release/bin are what they were (none, or the user's own), and the
+user's home is as it was.
 
-The script runs as on a fresh machine, with no locale and no runtime
-folder, from a copy of the scripts in a temporary tree whose
+The script runs as on a fresh machine, with no locale, no runtime folder
+and no session bus, from a copy of the scripts in a temporary tree whose
 build/release/bin holds the program under test, with a cmake on PATH that
 does nothing: the build is not what is tested here, and the real tree's
-build/release stays untouched."""
+build/release stays untouched. Its font library keeps its cache in the
+user's home, as it does for any user but root while the system's cache is
+out of date."""
 
 import os
 import shutil
@@ -19,6 +22,28 @@ import harness
 
 SOURCE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 SKIN_EXTENSIONS = (".bmp", ".jpg", ".gif", ".dat")
+# The system's fonts and their rules, with the cache in $XDG_CACHE_HOME
+# (~/.cache) alone.
+USER_FONT_CACHE = """<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <dir>/usr/share/fonts</dir>
+  <include ignore_missing="yes">/etc/fonts/conf.d</include>
+  <cachedir prefix="xdg">fontconfig</cachedir>
+</fontconfig>
+"""
+
+
+def tree(folder):
+    """Everything in folder, the folder too, each with its size and the time
+    it was last changed."""
+    found = {}
+    for where, folders, files in os.walk(folder):
+        for name in [""] + folders + files:
+            path = os.path.join(where, name) if name else where
+            info = os.lstat(path)
+            found[os.path.relpath(path, folder)] = (info.st_size, info.st_mtime_ns)
+    return found
 
 
 class RunWithoutADisplay(unittest.TestCase):
@@ -41,13 +66,20 @@ class RunWithoutADisplay(unittest.TestCase):
         os.chmod(os.path.join(tools, "cmake"), stat.S_IRWXU)
         self.temporary = os.path.join(self.root, "tmp")
         os.mkdir(self.temporary)
-        # As on a fresh machine: no locale and no runtime folder.
-        self.environment = {"PATH": tools + ":/usr/bin:/bin", "HOME": os.path.join(self.root, "home"),
-                            "TMPDIR": self.temporary,
-                            "DBUS_SESSION_BUS_ADDRESS": "unix:path=/nonexistent",
-                            "DBUS_SYSTEM_BUS_ADDRESS": "unix:path=/nonexistent"}
+        self.home = os.path.join(self.root, "home")
+        os.mkdir(self.home)
+        with open(os.path.join(self.home, ".profile"), "w", encoding="ascii") as profile:
+            profile.write("PATH=$HOME/bin:$PATH\n")
+        fonts = os.path.join(self.root, "fonts.conf")
+        with open(fonts, "w", encoding="ascii") as output:
+            output.write(USER_FONT_CACHE)
+        # As on a fresh machine: no locale, no runtime folder and no session
+        # bus; the system bus leads nowhere.
+        self.environment = {"PATH": tools + ":/usr/bin:/bin", "HOME": self.home, "TMPDIR": self.temporary,
+                            "FONTCONFIG_FILE": fonts, "DBUS_SYSTEM_BUS_ADDRESS": "unix:path=/nonexistent"}
 
     def run_script(self):
+        home = tree(self.home)
         result = subprocess.run([os.path.join(self.root, "scripts", "run")], env=self.environment,
                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=60)
         self.assertEqual(result.returncode, 0, result.stdout)
@@ -56,6 +88,12 @@ class RunWithoutADisplay(unittest.TestCase):
         self.assertEqual((gauge.width, gauge.height), (111, 55))
         self.assertEqual(os.listdir(self.temporary), [], "the throw-away copy and runtime folder are gone")
         self.assertNotIn("QStandardPaths", result.stdout)
+        after = tree(self.home)
+        changed = sorted(name for name in set(home) | set(after) if home.get(name) != after.get(name))
+        if changed:
+            # Named by the outermost of each part that changed.
+            self.fail("the home changed: " + ", ".join(
+                name for name in changed if name != "." and os.path.dirname(name) not in changed))
         return result
 
     def test_no_settings_file_is_left_behind(self):

@@ -7,6 +7,7 @@ place saved. A second session client that reports every save as failed
 import argparse
 import os
 import re
+import socket
 import subprocess
 import sys
 import time
@@ -22,6 +23,46 @@ TRAVEL = (50, 40)
 SESSION_NAME = "gauge"
 
 refusing_client = None
+
+
+class IceLeftovers:
+    """What xsm leaves in /tmp: it listens on a socket in /tmp/.ICE-unix,
+    a folder that libICE makes where there is none and that nothing removes.
+    Once xsm has ended, its socket goes (if it is still there and nobody
+    listens on it), and so does the folder, if it was not there before and
+    holds nothing of anyone else's."""
+
+    FOLDER = "/tmp/.ICE-unix"
+
+    def __init__(self):
+        self.folder_was_there = os.path.isdir(self.FOLDER)
+        self.sockets = []
+
+    def note(self, address):
+        """The socket files an ICE address lists (abstract ones, "@...", are
+        no files)."""
+        for entry in address.split(","):
+            transport, _, place = entry.partition("/")
+            path = place.partition(":")[2]
+            if transport in ("local", "unix") and path.startswith(self.FOLDER + "/"):
+                self.sockets.append(path)
+
+    def remove(self):
+        for path in self.sockets:
+            probe = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            try:
+                probe.connect(path)
+            except ConnectionRefusedError:
+                os.remove(path)
+            except OSError:
+                pass
+            finally:
+                probe.close()
+        if not self.folder_was_there:
+            try:
+                os.rmdir(self.FOLDER)
+            except OSError:
+                pass
 
 
 class SessionManager:
@@ -110,11 +151,15 @@ class SessionManager:
 class GaugeInSession(unittest.TestCase):
     def open_session(self):
         """A display of its own with xsm, and the program's folder."""
+        # Removed after the session has ended, xsm with it.
+        leftovers = IceLeftovers()
+        self.addCleanup(leftovers.remove)
         self.session = harness.Session(harness.options.binary).__enter__()
         self.addCleanup(self.session.__exit__, None, None, None)
         self.display = self.session.display
         self.session.folder.write_text("Kalupa.ini", SETTINGS)
         self.manager = SessionManager(self.session)
+        leftovers.note(self.manager.address)
 
     def start_gauge(self):
         self.program = self.session.start(extra_environment=self.manager.environment())

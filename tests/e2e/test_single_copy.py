@@ -3,16 +3,40 @@ second start while one runs ends at once and leaves everything as it was; the
 lock goes with the process that held it, however it ended."""
 
 import os
+import re
 import time
 import unittest
 
 import harness
 
 SETTINGS = "[Kalupa]\r\nX=3000\r\nY=4500\r\nWall=\r\n"
+# What fontconfig keeps in $XDG_CACHE_HOME/fontconfig: its tag and a cache
+# file for each font folder, named by the folder's hash, the machine's
+# kind and the format's version.
+FONT_CACHE_FILE = re.compile(r"CACHEDIR\.TAG|[0-9a-f]{32}-[a-z0-9]+\.cache-\d+")
 
 
 def folder_listing(folder):
     return sorted(os.listdir(folder.folder))
+
+
+def without_font_cache(home):
+    """What is in a home folder, the font library's cache left out.
+
+    Qt tears its font database down at the end of every start, also one
+    that ends at once, and has fontconfig load its configuration and caches
+    for that; fontconfig writes a cache for each font folder whose cache is
+    out of date into the first cache folder it may write: root's go to
+    /var/cache/fontconfig, any other user's to ~/.cache/fontconfig. That
+    cache is the font library's, as it makes it for any program of the
+    user's, and no file of the gauge's: a .cache that holds fontconfig's own
+    files and nothing else is left out, and anything else still counts."""
+    names = sorted(os.listdir(home))
+    cache = os.path.join(home, ".cache")
+    if ".cache" in names and os.listdir(cache) == ["fontconfig"]:
+        if all(FONT_CACHE_FILE.fullmatch(name) for name in os.listdir(os.path.join(cache, "fontconfig"))):
+            names.remove(".cache")
+    return names
 
 
 class SingleCopy(unittest.TestCase):
@@ -55,7 +79,7 @@ class SingleCopy(unittest.TestCase):
                 second = self.session.start(extra_environment=environment)
                 self.assertEqual(second.wait(timeout=5), 0, second.log_text())
                 self.assertEqual(self.settings_bytes(), before)
-        self.assertEqual(os.listdir(other_runtime), [])
+        self.assertEqual(without_font_cache(other_runtime), [])
         self.assertTrue(self.first.running(), self.first.log_text())
         self.assertEqual(harness.visible_windows(self.session.display, classname="kalupa"), [self.window])
 
