@@ -23,6 +23,7 @@
 #include "platform/qt/qt_window.h"
 #include "tests/support/fake_services.h"
 #include "tests/platform/toolkit/toolkit_contract.h"
+#include "tests/support/private_home.h"
 #include "tests/support/temporary_folder.h"
 #include "platform/x11/x_connection.h"
 #include "platform/x11/x_display.h"
@@ -547,6 +548,7 @@ TEST_F(QtDisplayWithoutX, WindowCallsFindAWindowByItsHandleOnlyWhileItLives) {
 int main(int argc, char** argv) {
     // The widgets are drawn off the screen, with or without a display around.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    kalupa::testing::PrivateHome home;
     ::testing::InitGoogleTest(&argc, argv);
     kalupa::QtToolkit qt(argc, argv, kalupa::testing::FactsForTheTests());
     kalupa::toolkit = &qt;
