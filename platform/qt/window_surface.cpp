@@ -8,6 +8,7 @@
 #include "platform/qt/qt_controls.h"
 #include "platform/qt/qt_toolkit.h"
 #include "platform/qt/qt_window.h"
+#include "platform/x11/window_manager.h"
 #include "platform/x11/window_manager_move.h"
 
 namespace kalupa {
@@ -39,8 +40,18 @@ WindowSurface::WindowSurface(QtWindow& owner, Qt::WindowFlags flags) : QWidget(n
 
 bool WindowSurface::event(QEvent* event) {
     switch (event->type()) {
-        case QEvent::WinIdChange:
         case QEvent::Resize:
+            // The size is the program's alone: one that the window manager
+            // (fluxbox, icewm, i3 and fvwm resize on request whatever the
+            // size hints say) or another program forced on it is undone.
+            if (minimumSize() == maximumSize() && size() != minimumSize())
+                QMetaObject::invokeMethod(this, [this] { owner_.UndoForcedSize(); }, Qt::QueuedConnection);
+            owner_.FollowNativeWindow();
+            break;
+        case QEvent::Enter:
+            owner_.PointerCameOver();
+            break;
+        case QEvent::WinIdChange:
         case QEvent::ScreenChangeInternal:
             owner_.FollowNativeWindow();
             break;
@@ -68,7 +79,10 @@ bool WindowSurface::eventFilter(QObject* watched, QEvent* event) {
     // An expose shows the whole window again from the frame. (Where Qt
     // paints the window, its own copy would otherwise put back what ticks
     // wrote past it.)
-    if (watched == watchedWindow_ && event->type() == QEvent::Expose) update();
+    if (watched == watchedWindow_ && event->type() == QEvent::Expose) {
+        update();
+        if (watchedWindow_->isExposed()) owner_.AfterShown();
+    }
     return false;
 }
 
@@ -88,6 +102,11 @@ QtLabel* WindowSurface::LabelAt(QPoint position) const {
 }
 
 void WindowSurface::mousePressEvent(QMouseEvent* event) {
+    // A click makes the window active; where no window manager manages it
+    // (fvwm's notifications), it takes the keyboard itself.
+    if (xcb_connection_t* connection = owner_.toolkit_.XcbConnection();
+        connection && event->button() == Qt::LeftButton && !Managed(connection, static_cast<unsigned>(winId())))
+        TakeKeyboard(connection, static_cast<unsigned>(winId()), static_cast<unsigned>(event->timestamp()));
     QPoint position = event->position().toPoint();
     if (QtLabel* label = LabelAt(position)) {
         QPoint origin(label->Box().left, label->Box().top);
