@@ -120,6 +120,7 @@ public:
     ActiveWindowWatch(unsigned root, unsigned activeWindow, unsigned state)
         : root_(root), activeWindow_(activeWindow), state_(state) {}
     void OnChange(std::function<void()> changed) { changed_ = std::move(changed); }
+    void Changed() const { changed_(); }
     // The window whose state changes are heard.
     void Watch(unsigned window) { watched_ = window; }
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
@@ -224,6 +225,8 @@ void QtToolkit::WatchActiveWindow() {
     });
     activeWindowWatch_ = std::move(watch);
     application_->installNativeEventFilter(activeWindowWatch_.get());
+    // The window already active is heard from the start.
+    watching->Changed();
 }
 
 QtToolkit::~QtToolkit() {

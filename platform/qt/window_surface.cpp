@@ -102,11 +102,20 @@ QtLabel* WindowSurface::LabelAt(QPoint position) const {
 }
 
 void WindowSurface::mousePressEvent(QMouseEvent* event) {
-    // A click makes the window active; where no window manager manages it
-    // (fvwm's notifications), it takes the keyboard itself.
+    // A click makes the window active. A window manager that made it active
+    // as the pointer came over it, while it took no keyboard (i3), is asked
+    // again; where none manages it (fvwm's notifications), it takes the
+    // keyboard itself.
     if (xcb_connection_t* connection = owner_.toolkit_.XcbConnection();
-        connection && event->button() == Qt::LeftButton && !Managed(connection, static_cast<unsigned>(winId())))
-        TakeKeyboard(connection, static_cast<unsigned>(winId()), static_cast<unsigned>(event->timestamp()));
+        connection && event->button() == Qt::LeftButton && !owner_.toolkit_.HasKeyboard()) {
+        const auto window = static_cast<unsigned>(winId());
+        const auto time = static_cast<unsigned>(event->timestamp());
+        if (Managed(connection, window)) {
+            AskToActivate(connection, window, time);
+        } else {
+            TakeKeyboard(connection, window, time);
+        }
+    }
     QPoint position = event->position().toPoint();
     if (QtLabel* label = LabelAt(position)) {
         QPoint origin(label->Box().left, label->Box().top);

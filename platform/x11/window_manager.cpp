@@ -67,6 +67,11 @@ std::vector<const char*> WindowTypesFor(std::string_view windowManager, bool fra
     if (windowManager == "Metacity" || windowManager == "Mutter" || windowManager == "GNOME Shell" ||
         windowManager == "Fluxbox")
         return {"_NET_WM_WINDOW_TYPE_UTILITY"};
+    // KWin and Marco draw no frame round a toolbar, so that a window with a
+    // title bar could not be dragged; a utility window they frame, let be
+    // moved and closed, and offer no minimising for. KWin also lets a raised
+    // window cover a toolbar kept above the others.
+    if (windowManager == "KWin" || (windowManager == "Marco" && framed)) return {"_NET_WM_WINDOW_TYPE_UTILITY"};
     // fvwm, as Debian sets it up, frames every window it manages with a title
     // bar and a border and reads no Motif hints; a notification it leaves to
     // the program, unframed. The gauge moves and stays above by itself there.
@@ -151,6 +156,22 @@ void AskToStayAbove(xcb_connection_t* connection, unsigned window) {
 void PlaceWindow(xcb_connection_t* connection, unsigned window, int x, int y) {
     const std::array<std::uint32_t, 2> place{static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)};
     xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place.data());
+    xcb_flush(connection);
+}
+
+void AskToActivate(xcb_connection_t* connection, unsigned window, unsigned time) {
+    const xcb_atom_t active = InternAtom(connection, "_NET_ACTIVE_WINDOW");
+    const unsigned root = RootOf(connection, window);
+    if (active == XCB_ATOM_NONE || root == 0) return;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = active;
+    message.data.data32[0] = kSourceApplication;
+    message.data.data32[1] = time;
+    xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
     xcb_flush(connection);
 }
 

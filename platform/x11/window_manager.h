@@ -49,6 +49,10 @@ void AskToStayAbove(xcb_connection_t* connection, unsigned window);
 // request. For a place the window manager moved the window away from.
 void PlaceWindow(xcb_connection_t* connection, unsigned window, int x, int y);
 
+// Asks the window manager to make the window active, for the click at that
+// time (_NET_ACTIVE_WINDOW).
+void AskToActivate(xcb_connection_t* connection, unsigned window, unsigned time);
+
 // Gives the window the keyboard, at the time of the click that asked for it.
 void TakeKeyboard(xcb_connection_t* connection, unsigned window, unsigned time);
 

@@ -178,8 +178,14 @@ class WindowManagerTest(unittest.TestCase):
         client = harness.window_geometry(self.display, about)
         frame = top_level(self.display, about)
         self.assertGreater(client.y - frame.y, 4, "the About box has a title bar to drag")
-        harness.drag(self.display, (client.x + 30, (frame.y + client.y) // 2), (-120, 70))
-        self.wait_for_position((client.x - 120, client.y + 70), about, "the About box where it was let go")
+        # Away from every edge a window manager snaps to.
+        # Window managers start a move once the pointer has gone a few pixels.
+        harness.drag(self.display, (client.x + 30, (frame.y + client.y) // 2), (-150, -150))
+        harness.wait_until(lambda: self.position(about)[0] <= client.x - 130 and self.position(about)[1] <= client.y - 130,
+                           timeout=5, what="the About box dragged")
+        let_go = self.position(about)
+        time.sleep(REST)
+        self.assertEqual(self.position(about), let_go, "the About box stays where it was let go")
         harness.xdotool(self.display, "key", "Return")
 
     def test_an_edge_shows_the_gauge_without_the_keyboard_and_a_click_makes_it_active(self):
