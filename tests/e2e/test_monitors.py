@@ -7,6 +7,7 @@ monitor and follow a change of resolution; a drag into an edge and a menu
 open at an edge are never cut short."""
 
 import signal
+import subprocess
 import time
 import unittest
 
@@ -216,7 +217,9 @@ class SecondMonitorAtScaleTwo(MonitorTest):
                 self.assertEqual(self.position(), self.ON_RIGHT)
                 if start == 1:
                     # A monitor added far from R leaves the gauge where it is.
-                    harness.set_monitors(self.display, self.MONITORS + [("far", 0, 1024, 640, 476, False)])
+                    subprocess.run(["xrandr", "--setmonitor", "far", "640/169x476/126+0+1024", "none"],
+                                   env=harness.tool_environment(self.display), capture_output=True, timeout=10,
+                                   check=True)
                     time.sleep(SETTLE)
                     self.assertEqual(self.position(), self.ON_RIGHT)
                 self.program.send_signal(signal.SIGTERM)
