@@ -397,8 +397,10 @@ void QtWindow::HideForEnd() {
 
 void QtWindow::BeginMove(QPoint globalPointer) {
     moveState_ = MoveState::Armed;
-    moveStart_ = globalPointer;
-    moveOffset_ = globalPointer - surface_->pos();
+    // The pointer may be well past the press when the press is handled (a
+    // busy machine, a quick drag); the pressed point is what stays under it.
+    moveStart_ = pressedAt_.value_or(globalPointer);
+    moveOffset_ = moveStart_ - surface_->pos();
 }
 
 }  // namespace kalupa

@@ -133,6 +133,10 @@ private:
     MoveState moveState_ = MoveState::None;
     QPoint moveStart_;
     QPoint moveOffset_;
+    // Where the left button went down on the window, until it is let go: a
+    // move the press's handler begins starts there, not where the pointer
+    // is by the time the press is handled.
+    std::optional<QPoint> pressedAt_;
     ScreenWatch screenWatch_{[this] {
         if (OnDisplayChange) OnDisplayChange();
     }};

@@ -102,6 +102,7 @@ QtLabel* WindowSurface::LabelAt(QPoint position) const {
 }
 
 void WindowSurface::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) owner_.pressedAt_ = event->globalPosition().toPoint();
     // A click makes the window active. A window manager that made it active
     // as the pointer came over it, while it took no keyboard (i3), is asked
     // again; where none manages it (fvwm's notifications), it takes the
@@ -151,6 +152,7 @@ void WindowSurface::mouseMoveEvent(QMouseEvent* event) {
 
 void WindowSurface::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
+    owner_.pressedAt_.reset();
     owner_.moveState_ = QtWindow::MoveState::None;
 }
 
