@@ -67,11 +67,11 @@ std::vector<const char*> WindowTypesFor(std::string_view windowManager, bool fra
     if (windowManager == "Metacity" || windowManager == "Mutter" || windowManager == "GNOME Shell" ||
         windowManager == "Fluxbox")
         return {"_NET_WM_WINDOW_TYPE_UTILITY"};
-    // KWin and Marco draw no frame round a toolbar, so that a window with a
-    // title bar could not be dragged; a utility window they frame, let be
-    // moved and closed, and offer no minimising for. KWin also lets a raised
-    // window cover a toolbar kept above the others.
-    if (windowManager == "KWin" || (windowManager == "Marco" && framed)) return {"_NET_WM_WINDOW_TYPE_UTILITY"};
+    // Marco (which calls itself "Metacity (Marco)") draws no frame round a
+    // toolbar, so that the About box would have no title bar to drag it by;
+    // a utility window it frames, lets be moved and closed, and offers no
+    // minimising for. The gauge it moves as a toolbar.
+    if (windowManager == "Metacity (Marco)" && framed) return {"_NET_WM_WINDOW_TYPE_UTILITY"};
     // fvwm, as Debian sets it up, frames every window it manages with a title
     // bar and a border and reads no Motif hints; a notification it leaves to
     // the program, unframed. The gauge moves and stays above by itself there.
