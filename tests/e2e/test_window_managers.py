@@ -178,9 +178,12 @@ class WindowManagerTest(unittest.TestCase):
         client = harness.window_geometry(self.display, about)
         frame = top_level(self.display, about)
         self.assertGreater(client.y - frame.y, 4, "the About box has a title bar to drag")
-        # Away from every edge a window manager snaps to.
-        # Window managers start a move once the pointer has gone a few pixels.
-        harness.drag(self.display, (client.x + 30, (frame.y + client.y) // 2), (-150, -150))
+        # By the middle of the title bar, away from the buttons at its ends
+        # (KWin's and icewm's window menu sit at its left), to a place away
+        # from every edge a window manager snaps to, at a person's pace: KWin
+        # takes no move of a title bar from a flick.
+        harness.drag(self.display, (client.x + client.width // 2, (frame.y + client.y) // 2), (-150, -150), steps=20,
+                     pause=0.1)
         harness.wait_until(lambda: self.position(about)[0] <= client.x - 130 and self.position(about)[1] <= client.y - 130,
                            timeout=5, what="the About box dragged")
         let_go = self.position(about)
