@@ -233,8 +233,15 @@ class WindowManagerTest(unittest.TestCase):
         harness.xdotool(self.display, "windowmove", terminal, PLACE[0] - 20, PLACE[1] - 20)
         harness.xdotool(self.display, "windowraise", terminal)
         self.activate(terminal)
+        # KWin 5.27 stacks a window raised in the first second or so after
+        # the gauge appeared above it on the screen (its own list of the
+        # stacking says otherwise), and puts the gauge back above by itself.
+        harness.wait_until(lambda: self.covered_share() < 0.05, timeout=5, what="the gauge above a raised window")
+        # Once shown, no raise covers it.
+        harness.xdotool(self.display, "windowraise", terminal)
+        self.activate(terminal)
         time.sleep(REST)
-        self.assertLess(self.covered_share(), 0.05, "above a raised window")
+        self.assertLess(self.covered_share(), 0.05, "above a window raised again")
         subprocess.run(["wmctrl", "-i", "-r", str(terminal), "-b", "add,fullscreen"],
                        env=harness.tool_environment(self.display), capture_output=True, timeout=10, check=True)
         harness.wait_until(lambda: "_NET_WM_STATE_FULLSCREEN" in harness.window_atoms(
