@@ -10,6 +10,7 @@
 #include "platform/qt/qt_window.h"
 #include "platform/x11/window_manager.h"
 #include "platform/x11/window_manager_move.h"
+#include "platform/x11/x_connection.h"
 
 namespace kalupa {
 namespace {
@@ -103,15 +104,17 @@ QtLabel* WindowSurface::LabelAt(QPoint position) const {
 
 void WindowSurface::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) owner_.pressedAt_ = event->globalPosition().toPoint();
-    // A click makes the window active. A window manager that made it active
-    // as the pointer came over it, while it took no keyboard (i3), is asked
-    // again; where none manages it (fvwm's notifications), it takes the
-    // keyboard itself.
+    // A click makes the window active. Where the window manager made it
+    // active already as the pointer came over it, while it took no keyboard
+    // (i3, which then gives it no keyboard, and does nothing at a request to
+    // make active the window it holds active), and where none manages it
+    // (fvwm's notifications), it takes the keyboard itself; elsewhere the
+    // window manager is asked.
     if (xcb_connection_t* connection = owner_.toolkit_.XcbConnection();
         connection && event->button() == Qt::LeftButton && !owner_.toolkit_.HasKeyboard()) {
         const auto window = static_cast<unsigned>(winId());
         const auto time = static_cast<unsigned>(event->timestamp());
-        if (Managed(connection, window)) {
+        if (Managed(connection, window) && ActiveWindow(connection, RootOf(connection, window)) != window) {
             AskToActivate(connection, window, time);
         } else {
             TakeKeyboard(connection, window, time);
