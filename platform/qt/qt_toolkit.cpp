@@ -153,8 +153,20 @@ public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override {
         auto* box = static_cast<QWidget*>(watched);
-        if (event->type() == QEvent::WindowStateChange && box->windowState() != Qt::WindowNoState)
-            QMetaObject::invokeMethod(box, [box] { box->setWindowState(Qt::WindowNoState); }, Qt::QueuedConnection);
+        if (event->type() == QEvent::WindowStateChange && box->windowState() != Qt::WindowNoState) {
+            const bool minimised = box->windowState() & Qt::WindowMinimized;
+            QMetaObject::invokeMethod(
+                box,
+                [box, minimised] {
+                    box->setWindowState(Qt::WindowNoState);
+                    // Shown again, it is made active again (fvwm gives a
+                    // window it shows again at a map no keyboard).
+                    if (xcb_connection_t* connection = liveToolkit ? liveToolkit->XcbConnection() : nullptr;
+                        minimised && connection)
+                        AskToActivate(connection, static_cast<unsigned>(box->winId()), XCB_CURRENT_TIME);
+                },
+                Qt::QueuedConnection);
+        }
         // Its size is the one it is shown at.
         if (event->type() == QEvent::Show) box->setFixedSize(box->size());
         if (event->type() == QEvent::Resize && box->minimumSize() == box->maximumSize() &&

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QStyleHints>
+#include <xcb/xcb.h>
 
 #include "platform/qt/qt_controls.h"
 #include "platform/qt/qt_toolkit.h"
@@ -59,8 +60,23 @@ bool WindowSurface::event(QEvent* event) {
         case QEvent::WindowStateChange:
             // A window manager that minimises or maximises the window all the
             // same is undone at once.
-            if (windowState() != Qt::WindowNoState)
-                QMetaObject::invokeMethod(this, [this] { setWindowState(Qt::WindowNoState); }, Qt::QueuedConnection);
+            if (windowState() != Qt::WindowNoState) {
+                const bool minimised = windowState() & Qt::WindowMinimized;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, minimised] {
+                        setWindowState(Qt::WindowNoState);
+                        // fvwm shows a minimised window again when it is
+                        // mapped, but keeps it hidden in its own state and
+                        // gives it no keyboard back; a modal window, the
+                        // About box, which holds every click of the gauge
+                        // until it is closed, is asked to be made active.
+                        xcb_connection_t* connection = owner_.toolkit_.XcbConnection();
+                        if (minimised && isModal() && connection)
+                            AskToActivate(connection, static_cast<unsigned>(winId()), XCB_CURRENT_TIME);
+                    },
+                    Qt::QueuedConnection);
+            }
             break;
         default:
             break;
