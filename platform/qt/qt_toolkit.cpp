@@ -1,6 +1,8 @@
 #include "platform/qt/qt_toolkit.h"
 
 #include <QMessageBox>
+#include <QEvent>
+#include <xcb/xcb.h>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -10,12 +12,18 @@
 #include <cstdlib>
 #include <string>
 #include <utility>
+#include <functional>
+#include <cstdint>
 
 #include "platform/linux/folder_file_list.h"
 #include "platform/linux/resident_memory.h"
 #include "platform/qt/handler_lock_application.h"
 #include "platform/qt/qt_window.h"
 #include "platform/x11/input_focus.h"
+#include "platform/x11/taskbar_states.h"
+#include "platform/x11/window_functions.h"
+#include "platform/x11/window_manager.h"
+#include "platform/x11/x_connection.h"
 
 namespace kalupa {
 namespace {
@@ -106,6 +114,68 @@ QMessageBox::Icon IconOf(int style) {
     }
 }
 
+// Root-window property changes of _NET_ACTIVE_WINDOW, handed on.
+class ActiveWindowWatch final : public QAbstractNativeEventFilter {
+public:
+    ActiveWindowWatch(unsigned root, unsigned activeWindow, unsigned state)
+        : root_(root), activeWindow_(activeWindow), state_(state) {}
+    void OnChange(std::function<void()> changed) { changed_ = std::move(changed); }
+    void Changed() const { changed_(); }
+    // The window whose state changes are heard.
+    void Watch(unsigned window) { watched_ = window; }
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        if (eventType != "xcb_generic_event_t") return false;
+        auto* event = static_cast<xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) return false;
+        auto* property = static_cast<xcb_property_notify_event_t*>(message);
+        // Handled once Qt is done with the event; the handlers may show
+        // windows. The active window's state is heard too: a window made
+        // full screen while it is active.
+        if ((property->window == root_ && property->atom == activeWindow_) ||
+            (property->window == watched_ && property->atom == state_))
+            QMetaObject::invokeMethod(QCoreApplication::instance(), changed_, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    unsigned root_;
+    unsigned activeWindow_;
+    unsigned state_;
+    unsigned watched_ = 0;
+    std::function<void()> changed_;
+};
+
+// A message box is minimised, maximised or resized by no one: without a
+// taskbar button of the program's a minimised one could not be found again,
+// and it holds every edge and click of the gauge while it is open.
+class KeepMessageBoxAsItIs final : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* box = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::WindowStateChange && box->windowState() != Qt::WindowNoState) {
+            const bool minimised = box->windowState() & Qt::WindowMinimized;
+            QMetaObject::invokeMethod(
+                box,
+                [box, minimised] {
+                    box->setWindowState(Qt::WindowNoState);
+                    // Shown again, it is made active again (fvwm gives a
+                    // window it shows again at a map no keyboard).
+                    if (xcb_connection_t* connection = liveToolkit ? liveToolkit->XcbConnection() : nullptr;
+                        minimised && connection)
+                        AskToActivate(connection, static_cast<unsigned>(box->winId()), XCB_CURRENT_TIME);
+                },
+                Qt::QueuedConnection);
+        }
+        // Its size is the one it is shown at.
+        if (event->type() == QEvent::Show) box->setFixedSize(box->size());
+        if (event->type() == QEvent::Resize && box->minimumSize() == box->maximumSize() &&
+            box->size() != box->minimumSize())
+            QMetaObject::invokeMethod(box, [box] { box->resize(box->minimumSize()); }, Qt::QueuedConnection);
+        return false;
+    }
+};
+
 }  // namespace
 
 bool QtToolkit::DrawsOnX() {
@@ -126,10 +196,54 @@ QtToolkit::QtToolkit(int& argc, char** argv, ProgramFacts facts) : WindowToolkit
     QApplication::setQuitOnLastWindowClosed(false);
     liveToolkit = this;
     InstallSessionEndHandlers();
+    WatchActiveWindow();
+}
+
+void QtToolkit::WatchActiveWindow() {
+    xcb_connection_t* connection = XcbConnection();
+    if (!connection) return;
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    if (!screens.rem) return;
+    const xcb_window_t root = screens.data->root;
+    // Qt hears the root window's property changes already; the mask is
+    // kept as it is, with them in it.
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, root), nullptr);
+    if (attributes && !(attributes->your_event_mask & XCB_EVENT_MASK_PROPERTY_CHANGE)) {
+        const std::uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
+    }
+    std::free(attributes);
+    const unsigned activeWindow = InternAtom(connection, "_NET_ACTIVE_WINDOW");
+    auto watch = std::make_unique<ActiveWindowWatch>(root, activeWindow, InternAtom(connection, "_NET_WM_STATE"));
+    ActiveWindowWatch* watching = watch.get();
+    watching->OnChange([this, watching, root] {
+        if (ended_) return;
+        xcb_connection_t* x = XcbConnection();
+        // The active window's own property changes come to this connection
+        // too; what others asked of that window stays as it was.
+        const unsigned active = ActiveWindow(x, root);
+        const QWindowList own = QGuiApplication::allWindows();
+        // Qt's own windows keep the event mask Qt gave them.
+        if (active != 0 && std::none_of(own.begin(), own.end(), [active](QWindow* window) {
+                return window->handle() && window->winId() == active;
+            })) {
+            const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+            xcb_change_window_attributes(x, active, XCB_CW_EVENT_MASK, &mask);
+            xcb_flush(x);
+        }
+        watching->Watch(active);
+        for (QtWindow* window : std::vector<QtWindow*>(windows_)) window->FollowActiveWindow();
+    });
+    activeWindowWatch_ = std::move(watch);
+    application_->installNativeEventFilter(activeWindowWatch_.get());
+    // The window already active is heard from the start.
+    watching->Changed();
 }
 
 QtToolkit::~QtToolkit() {
     liveToolkit = nullptr;
+    if (activeWindowWatch_) application_->removeNativeEventFilter(activeWindowWatch_.get());
     signalNotifier_.reset();
     application_.reset();
 }
@@ -192,6 +306,13 @@ int QtToolkit::MsgBox(std::string_view text, int style, std::string_view title) 
     QMessageBox::StandardButtons buttons;
     for (const auto& answer : answers) buttons |= answer.button;
     box.setStandardButtons(buttons);
+    KeepMessageBoxAsItIs keep;
+    box.installEventFilter(&keep);
+    if (xcb_connection_t* connection = XcbConnection()) {
+        const auto window = static_cast<unsigned>(box.winId());
+        SetWindowTypes(connection, window, WindowTypesFor(WindowManagerName(connection), true));
+        AllowMoveAndCloseOnly(connection, window);
+    }
     box.exec();
     handlerLock_.Hold();
     QMessageBox::StandardButton pressed = box.standardButton(box.clickedButton());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QSocketNotifier>
 #include <map>
@@ -78,6 +79,8 @@ public:
 
 private:
     void InstallSessionEndHandlers();
+    // Tells the windows when the window manager makes another window active.
+    void WatchActiveWindow();
 
     // Made before the application, on the thread that runs it.
     HandlerLock handlerLock_;
@@ -89,6 +92,7 @@ private:
     std::unique_ptr<QSocketNotifier> signalNotifier_;
     bool ended_ = false;
     xcb_connection_t* frameConnection_ = nullptr;
+    std::unique_ptr<QAbstractNativeEventFilter> activeWindowWatch_;
 };
 
 }  // namespace kalupa

@@ -1,7 +1,9 @@
 #include "platform/qt/qt_window.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QScreen>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
@@ -14,6 +16,7 @@
 #include "platform/x11/map_request.h"
 #include "platform/x11/taskbar_states.h"
 #include "platform/x11/window_functions.h"
+#include "platform/x11/window_manager.h"
 #include "platform/x11/x_connection.h"
 
 namespace kalupa {
@@ -38,6 +41,27 @@ Qt::WindowFlags FlagsFor(const WindowStyle& style) {
         if (style.controlBox) flags |= Qt::WindowCloseButtonHint;
     }
     return flags;
+}
+
+// Qt puts each screen at its top-left in device pixels and scales only what
+// lies inside it, so a place's logical pixels depend on its screen: a place
+// on a second monitor at scale 2 is not half its device pixels.
+QPoint LogicalFromDevice(QPoint device, qreal otherwise) {
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const QRect logical = screen->geometry();
+        const qreal ratio = screen->devicePixelRatio();
+        if (QRect(logical.topLeft(), logical.size() * ratio).contains(device))
+            return logical.topLeft() + (device - logical.topLeft()) / ratio;
+    }
+    return device / otherwise;
+}
+
+QPoint DeviceFromLogical(QPoint logical, qreal otherwise) {
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const QRect area = screen->geometry();
+        if (area.contains(logical)) return area.topLeft() + (logical - area.topLeft()) * screen->devicePixelRatio();
+    }
+    return logical * otherwise;
 }
 
 }  // namespace
@@ -85,8 +109,89 @@ void QtWindow::PrepareShowing() {
     xcb_connection_t* connection = toolkit_.XcbConnection();
     if (!connection || surface_->isVisible()) return;
     const auto window = static_cast<unsigned>(surface_->winId());
-    if (!style_.showInTaskbar) KeepOffTaskbarAndPager(connection, window);
+    if (!style_.showInTaskbar) {
+        KeepOffTaskbarAndPager(connection, window);
+        SetWindowTypes(connection, window,
+                       WindowTypesFor(WindowManagerName(connection), style_.border != BorderStyle::None));
+    }
     AllowMoveAndCloseOnly(connection, window);
+    awaitingShown_ = true;
+    if (!KeptAbove()) return;
+    // openbox, fluxbox, icewm, i3, Metacity, Marco and KWin put an active
+    // full-screen window above every window kept above the others, and i3
+    // hides those; each of them keeps a window above the window it belongs
+    // to (WM_TRANSIENT_FOR), full screen or not, and reads that as the
+    // window is shown. So while the active window is full screen, the
+    // window belongs to it.
+    const unsigned fullScreen = ActiveFullScreenWindow(connection, RootOf(connection, window));
+    if (fullScreen == ownerId_) return;
+    QWindow* handle = surface_->windowHandle();
+    handle->setTransientParent(nullptr);
+    owner_.reset(fullScreen ? QWindow::fromWinId(fullScreen) : nullptr);
+    ownerId_ = owner_ ? fullScreen : 0;
+    if (owner_) handle->setTransientParent(owner_.get());
+}
+
+void QtWindow::ShowWithoutTakingKeyboard() {
+    EnsureCreated();
+    const bool showing = !surface_->isVisible();
+    PrepareShowing();
+    DrawBeforeMapping();
+    // Showing the window never takes the keyboard from another program,
+    // as on Windows, where a program in the background cannot take the
+    // foreground: the window manager is told not to activate it, and as
+    // fluxbox and icewm give a window they show the keyboard all the same,
+    // the window also takes no keyboard until it is shown.
+    const bool keyboard = toolkit_.HasKeyboard();
+    surface_->setAttribute(Qt::WA_ShowWithoutActivating, !keyboard);
+    if (xcb_connection_t* connection = toolkit_.XcbConnection(); connection && showing && !keyboard) {
+        SetAcceptsFocus(connection, static_cast<unsigned>(surface_->winId()), false);
+        focusWithheld_ = true;
+    }
+    surface_->show();
+    WatchMapping();
+}
+
+void QtWindow::AfterShown() {
+    xcb_connection_t* connection = toolkit_.XcbConnection();
+    if (!awaitingShown_ || !connection) return;
+    awaitingShown_ = false;
+    const auto window = static_cast<unsigned>(surface_->winId());
+    if (KeptAbove() && Managed(connection, window)) AskToStayAbove(connection, window);
+    if (placeToKeep_ && Position() != *placeToKeep_) {
+        const QPoint device = DeviceFromLogical(*placeToKeep_, surface_->devicePixelRatioF());
+        PlaceWindow(connection, window, device.x(), device.y());
+    }
+}
+
+void QtWindow::PointerCameOver() {
+    // A window manager decides on the keyboard as it shows a window, some
+    // (Metacity, Mutter, Marco) a moment after: the window takes it again
+    // only once the pointer is over it, so that a click makes it active.
+    xcb_connection_t* connection = toolkit_.XcbConnection();
+    if (!focusWithheld_ || !connection) return;
+    focusWithheld_ = false;
+    SetAcceptsFocus(connection, static_cast<unsigned>(surface_->winId()), true);
+}
+
+void QtWindow::FollowActiveWindow() {
+    xcb_connection_t* connection = toolkit_.XcbConnection();
+    if (!connection || !KeptAbove() || !visible_ || !surface_->isVisible() || modalLoop_ ||
+        moveState_ != MoveState::None || QApplication::activePopupWidget())
+        return;
+    const auto window = static_cast<unsigned>(surface_->winId());
+    const unsigned fullScreen = ActiveFullScreenWindow(connection, RootOf(connection, window));
+    if (fullScreen == 0 || fullScreen == ownerId_) return;
+    // The window belongs to the full-screen window only once shown again.
+    placeToKeep_ = Position();
+    surface_->hide();
+    ShowWithoutTakingKeyboard();
+}
+
+void QtWindow::UndoForcedSize() {
+    if (surface_->minimumSize() != surface_->maximumSize() || surface_->size() == surface_->minimumSize()) return;
+    if (surface_->windowState() != Qt::WindowNoState) surface_->setWindowState(Qt::WindowNoState);
+    surface_->resize(surface_->minimumSize());
 }
 
 void QtWindow::DrawBeforeMapping() {
@@ -132,17 +237,7 @@ void QtWindow::FollowNativeWindow() {
 void QtWindow::Show() {
     loaded_ = true;
     visible_ = true;
-    OnUserInterfaceThread([this] {
-        EnsureCreated();
-        PrepareShowing();
-        DrawBeforeMapping();
-        // Showing the window never takes the keyboard from another program,
-        // as on Windows, where a program in the background cannot take the
-        // foreground: the window manager is told not to activate it.
-        surface_->setAttribute(Qt::WA_ShowWithoutActivating, !toolkit_.HasKeyboard());
-        surface_->show();
-        WatchMapping();
-    });
+    OnUserInterfaceThread([this] { ShowWithoutTakingKeyboard(); });
 }
 
 void QtWindow::ShowModal(Window& owner) {
@@ -174,7 +269,11 @@ void QtWindow::ShowModal(Window& owner) {
 
 void QtWindow::Hide() {
     visible_ = false;
-    OnUserInterfaceThread([this] { surface_->hide(); });
+    OnUserInterfaceThread([this] {
+        // Shown again, it goes back to where it is now.
+        if (surface_->isVisible() && toolkit_.XcbConnection()) placeToKeep_ = Position();
+        surface_->hide();
+    });
 }
 
 void QtWindow::Unload() {
@@ -209,7 +308,8 @@ void QtWindow::Move(double left, double top) {
         double pixels = std::isfinite(twips) ? std::round(twips / kTwipsPerPixel) : 0.0;
         return static_cast<int>(std::clamp(pixels, -limit, limit));
     };
-    surface_->move(toPixels(left), toPixels(top));
+    placeToKeep_ = QPoint(toPixels(left), toPixels(top));
+    surface_->move(*placeToKeep_);
 }
 
 void QtWindow::Move(double left, double top, double width, double height) {
@@ -233,7 +333,7 @@ QPoint QtWindow::Position() const {
         !PositionOnRoot(connection, static_cast<unsigned>(surface_->winId()), x, y)) {
         return surface_->pos();
     }
-    return QPoint(x, y) / surface_->devicePixelRatioF();
+    return LogicalFromDevice(QPoint(x, y), surface_->devicePixelRatioF());
 }
 
 float QtWindow::Left() const { return static_cast<float>(Position().x()) * kTwipsPerPixel; }
@@ -311,8 +411,10 @@ void QtWindow::HideForEnd() {
 
 void QtWindow::BeginMove(QPoint globalPointer) {
     moveState_ = MoveState::Armed;
-    moveStart_ = globalPointer;
-    moveOffset_ = globalPointer - surface_->pos();
+    // The pointer may be well past the press when the press is handled (a
+    // busy machine, a quick drag); the pressed point is what stays under it.
+    moveStart_ = pressedAt_.value_or(globalPointer);
+    moveOffset_ = moveStart_ - surface_->pos();
 }
 
 }  // namespace kalupa

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/qt/frame_presenter.h"
@@ -63,6 +64,9 @@ public:
     FramePresenter& Presenter() { return presenter_; }
     // The window's width in logical pixels, as last laid out.
     int ContentWidth() const { return contentWidth_; }
+    // The window manager has made another window active: a window kept
+    // above the others is shown again above it where it is full screen.
+    void FollowActiveWindow();
 
 private:
     friend class WindowSurface;
@@ -87,6 +91,17 @@ private:
     void CheckMapping();
     // The window's top-left in logical pixels of the screen.
     QPoint Position() const;
+    // Shows the window without taking the keyboard from another program.
+    void ShowWithoutTakingKeyboard();
+    // Once the window manager has shown the window after a showing: what
+    // it was asked to leave, and the place it was asked for, put back.
+    void AfterShown();
+    // The pointer has come over the window.
+    void PointerCameOver();
+    // A size or a state the window manager or another program forced on
+    // the window, undone.
+    void UndoForcedSize();
+    bool KeptAbove() const { return surface_->windowFlags() & Qt::WindowStaysOnTopHint; }
 
     QtToolkit& toolkit_;
     WindowStyle style_;
@@ -106,10 +121,25 @@ private:
     std::vector<std::unique_ptr<Menu>> menus_;
     QPointer<QEventLoop> modalLoop_;
     QTimer mappingCheck_;
+    // The active full-screen window of another program that the window
+    // belongs to while it is shown above it, and its id; none otherwise.
+    std::unique_ptr<QWindow> owner_;
+    unsigned ownerId_ = 0;
+    // Set at a showing until the window manager has shown the window.
+    bool awaitingShown_ = false;
+    bool focusWithheld_ = false;
+    // Where the window was last put, by the program or by a drag, in
+    // logical pixels; a window manager may place a window elsewhere as it
+    // shows it (i3 by its frame's width).
+    std::optional<QPoint> placeToKeep_;
     enum class MoveState { None, Armed, Following };
     MoveState moveState_ = MoveState::None;
     QPoint moveStart_;
     QPoint moveOffset_;
+    // Where the left button went down on the window, until it is let go: a
+    // move the press's handler begins starts there, not where the pointer
+    // is by the time the press is handled.
+    std::optional<QPoint> pressedAt_;
     ScreenWatch screenWatch_{[this] {
         if (OnDisplayChange) OnDisplayChange();
     }};

@@ -4,11 +4,14 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QStyleHints>
+#include <xcb/xcb.h>
 
 #include "platform/qt/qt_controls.h"
 #include "platform/qt/qt_toolkit.h"
 #include "platform/qt/qt_window.h"
+#include "platform/x11/window_manager.h"
 #include "platform/x11/window_manager_move.h"
+#include "platform/x11/x_connection.h"
 
 namespace kalupa {
 namespace {
@@ -39,16 +42,41 @@ WindowSurface::WindowSurface(QtWindow& owner, Qt::WindowFlags flags) : QWidget(n
 
 bool WindowSurface::event(QEvent* event) {
     switch (event->type()) {
-        case QEvent::WinIdChange:
         case QEvent::Resize:
+            // The size is the program's alone: one that the window manager
+            // (fluxbox, icewm, i3 and fvwm resize on request whatever the
+            // size hints say) or another program forced on it is undone.
+            if (minimumSize() == maximumSize() && size() != minimumSize())
+                QMetaObject::invokeMethod(this, [this] { owner_.UndoForcedSize(); }, Qt::QueuedConnection);
+            owner_.FollowNativeWindow();
+            break;
+        case QEvent::Enter:
+            owner_.PointerCameOver();
+            break;
+        case QEvent::WinIdChange:
         case QEvent::ScreenChangeInternal:
             owner_.FollowNativeWindow();
             break;
         case QEvent::WindowStateChange:
             // A window manager that minimises or maximises the window all the
             // same is undone at once.
-            if (windowState() != Qt::WindowNoState)
-                QMetaObject::invokeMethod(this, [this] { setWindowState(Qt::WindowNoState); }, Qt::QueuedConnection);
+            if (windowState() != Qt::WindowNoState) {
+                const bool minimised = windowState() & Qt::WindowMinimized;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, minimised] {
+                        setWindowState(Qt::WindowNoState);
+                        // fvwm shows a minimised window again when it is
+                        // mapped, but keeps it hidden in its own state and
+                        // gives it no keyboard back; a modal window, the
+                        // About box, which holds every click of the gauge
+                        // until it is closed, is asked to be made active.
+                        xcb_connection_t* connection = owner_.toolkit_.XcbConnection();
+                        if (minimised && isModal() && connection)
+                            AskToActivate(connection, static_cast<unsigned>(winId()), XCB_CURRENT_TIME);
+                    },
+                    Qt::QueuedConnection);
+            }
             break;
         default:
             break;
@@ -68,7 +96,10 @@ bool WindowSurface::eventFilter(QObject* watched, QEvent* event) {
     // An expose shows the whole window again from the frame. (Where Qt
     // paints the window, its own copy would otherwise put back what ticks
     // wrote past it.)
-    if (watched == watchedWindow_ && event->type() == QEvent::Expose) update();
+    if (watched == watchedWindow_ && event->type() == QEvent::Expose) {
+        update();
+        if (watchedWindow_->isExposed()) owner_.AfterShown();
+    }
     return false;
 }
 
@@ -88,6 +119,23 @@ QtLabel* WindowSurface::LabelAt(QPoint position) const {
 }
 
 void WindowSurface::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) owner_.pressedAt_ = event->globalPosition().toPoint();
+    // A click makes the window active. Where the window manager made it
+    // active already as the pointer came over it, while it took no keyboard
+    // (i3, which then gives it no keyboard, and does nothing at a request to
+    // make active the window it holds active), and where none manages it
+    // (fvwm's notifications), it takes the keyboard itself; elsewhere the
+    // window manager is asked.
+    if (xcb_connection_t* connection = owner_.toolkit_.XcbConnection();
+        connection && event->button() == Qt::LeftButton && !owner_.toolkit_.HasKeyboard()) {
+        const auto window = static_cast<unsigned>(winId());
+        const auto time = static_cast<unsigned>(event->timestamp());
+        if (Managed(connection, window) && ActiveWindow(connection, RootOf(connection, window)) != window) {
+            AskToActivate(connection, window, time);
+        } else {
+            TakeKeyboard(connection, window, time);
+        }
+    }
     QPoint position = event->position().toPoint();
     if (QtLabel* label = LabelAt(position)) {
         QPoint origin(label->Box().left, label->Box().top);
@@ -123,6 +171,7 @@ void WindowSurface::mouseMoveEvent(QMouseEvent* event) {
 
 void WindowSurface::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
+    owner_.pressedAt_.reset();
     owner_.moveState_ = QtWindow::MoveState::None;
 }
 

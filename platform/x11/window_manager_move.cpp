@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/x11/window_manager.h"
 #include "platform/x11/x_connection.h"
 
 namespace kalupa {
@@ -27,6 +28,14 @@ bool AskWindowManagerToMove(xcb_connection_t* connection, unsigned window, int p
     if (supported == XCB_ATOM_NONE || moveResize == XCB_ATOM_NONE) return false;
     std::vector<unsigned> offered = AtomsOf(connection, root, supported);
     if (std::find(offered.begin(), offered.end(), moveResize) == offered.end()) return false;
+    // A window manager takes no move of a window it does not manage (fvwm
+    // leaves notifications alone), nor of one whose allowed actions, where it
+    // lists them, leave moving out.
+    if (!Managed(connection, windowId)) return false;
+    const xcb_atom_t allowedActions = InternAtom(connection, "_NET_WM_ALLOWED_ACTIONS");
+    const xcb_atom_t moving = InternAtom(connection, "_NET_WM_ACTION_MOVE");
+    std::vector<unsigned> allowed = AtomsOf(connection, windowId, allowedActions);
+    if (!allowed.empty() && std::find(allowed.begin(), allowed.end(), moving) == allowed.end()) return false;
     // The pointer is ours while the button is down; the window manager can
     // only take the move once it is let go.
     xcb_ungrab_pointer(connection, XCB_CURRENT_TIME);

@@ -23,10 +23,16 @@ KALUPA_WAYLAND_PACKAGES=(
 # manager's requests, a terminal to type into, and a session manager with a
 # small client of the session protocol.
 KALUPA_DESKTOP_TEST_PACKAGES=(wmctrl xterm x11-session-utils libsm-dev)
+# The window managers the gauge is tested under, besides openbox (the same
+# names in Debian 12 and 13); Marco reads the mouse settings of MATE's daemon,
+# and KWin frames no window without a decoration, Breeze's its default.
+KALUPA_WINDOW_MANAGER_PACKAGES=(
+  xfwm4 fluxbox icewm i3-wm fvwm metacity marco mate-settings-daemon-common kwin-x11 kwin-style-breeze mutter
+)
 # Everything a build, the tests and a headless run need.
 KALUPA_PACKAGES=(
   "${KALUPA_BUILD_PACKAGES[@]}" "${KALUPA_FONT_PACKAGES[@]}" "${KALUPA_DISPLAY_PACKAGES[@]}"
-  "${KALUPA_WAYLAND_PACKAGES[@]}" "${KALUPA_DESKTOP_TEST_PACKAGES[@]}"
+  "${KALUPA_WAYLAND_PACKAGES[@]}" "${KALUPA_DESKTOP_TEST_PACKAGES[@]}" "${KALUPA_WINDOW_MANAGER_PACKAGES[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev
   dbus python3 python3-dbusmock
   # The profile files' tests build a Japanese EUC-JP locale of their own

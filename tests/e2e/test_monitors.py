@@ -7,6 +7,7 @@ monitor and follow a change of resolution; a drag into an edge and a menu
 open at an edge are never cut short."""
 
 import signal
+import subprocess
 import time
 import unittest
 
@@ -196,6 +197,37 @@ class UnequalMonitors(MonitorTest):
         time.sleep(0.1)
         self.visit((1279, 300), (1280, 300), (1500, 300), (1280, 300), (1279, 300), (1279, 599), (1500, 598))
         self.assert_state_stays("IsViewable", "no edge on the way")
+
+
+class SecondMonitorAtScaleTwo(MonitorTest):
+    """At QT_SCALE_FACTOR=2 a place on a monitor that is not at 0,0 is kept:
+    Qt puts each monitor at its top-left in device pixels and halves only
+    what lies inside it, so such a place is not half its device pixels."""
+
+    MONITORS = [("L", 0, 0, 1280, 1024, True), ("R", 1280, 0, 640, 480, False)]
+    # Device pixels 1400, 100 on R: 1280 + 120 / 2 logical pixels across.
+    ON_RIGHT = (1400, 100)
+    SAVED = ((1280 + 60) * TWIPS_PER_PIXEL, 50 * TWIPS_PER_PIXEL)
+
+    def test_a_place_on_the_second_monitor_round_trips_and_outlasts_a_monitor_change(self):
+        settings = "[Kalupa]\nX=%d\nY=%d\n" % self.SAVED
+        for start in range(2):
+            with self.subTest(start=start):
+                self.start((1920, 1500), self.MONITORS, settings, {"QT_SCALE_FACTOR": "2"})
+                self.assertEqual(self.position(), self.ON_RIGHT)
+                if start == 1:
+                    # A monitor added far from R leaves the gauge where it is.
+                    subprocess.run(["xrandr", "--setmonitor", "far", "640/169x476/126+0+1024", "none"],
+                                   env=harness.tool_environment(self.display), capture_output=True, timeout=10,
+                                   check=True)
+                    time.sleep(SETTLE)
+                    self.assertEqual(self.position(), self.ON_RIGHT)
+                self.program.send_signal(signal.SIGTERM)
+                self.assertEqual(self.program.wait(), 0, self.program.log_text())
+                self.assertEqual(tuple(int(harness.setting(self.session.folder, key)) for key in ("X", "Y")),
+                                 self.SAVED)
+                settings = self.settings()
+                self.session.__exit__(None, None, None)
 
 
 class DragAndMenuAtAnEdge(MonitorTest):
