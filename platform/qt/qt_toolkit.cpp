@@ -171,7 +171,16 @@ public:
         if (event->type() == QEvent::Show) box->setFixedSize(box->size());
         if (event->type() == QEvent::Resize && box->minimumSize() == box->maximumSize() &&
             box->size() != box->minimumSize())
-            QMetaObject::invokeMethod(box, [box] { box->resize(box->minimumSize()); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                box,
+                [box] {
+                    // A maximised box is given back its state first (Qt 6.8 hears the
+                    // new size before the state): a resize would clear the state on
+                    // the toolkit's side alone, and the window manager's would stay.
+                    if (!(box->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+                        box->resize(box->minimumSize());
+                },
+                Qt::QueuedConnection);
         return false;
     }
 };
