@@ -101,6 +101,73 @@ class CommandLine(unittest.TestCase):
             self.assertTrue(program.running(), program.log_text())
 
 
+class PlatformsQtCannotStart(unittest.TestCase):
+    """A QT_QPA_PLATFORM that Qt cannot start here ends the program as a
+    missing display does, with one line and status 1, where Qt would abort
+    with many; Qt takes a platform's name in any case, and so does the
+    gauge, so a Wayland name in capitals is XWayland's too."""
+
+    NO_DISPLAY = "kalupa: no display to open (DISPLAY is not set): is an X server (or XWayland) running?\n"
+
+    def setUp(self):
+        self.folder = harness.ProgramFolder(harness.options.binary)
+        self.addCleanup(self.folder.remove)
+        # eglfs on a DRM device that is not there, so that it cannot start on
+        # any machine, one with a graphics card too.
+        self.kms = os.path.join(self.folder.root, "kms.json")
+        with open(self.kms, "w", encoding="utf-8") as output:
+            output.write('{"device": "%s"}\n' % os.path.join(self.folder.root, "no-card"))
+
+    def run_program(self, platform, display=None):
+        environment = {"PATH": "/usr/bin:/bin", "HOME": self.folder.home, "XDG_RUNTIME_DIR": self.folder.runtime,
+                       "LANG": "C.UTF-8", "QT_QPA_PLATFORM": platform, "QT_QPA_EGLFS_INTEGRATION": "eglfs_kms",
+                       "QT_QPA_EGLFS_KMS_CONFIG": self.kms}
+        if display is not None:
+            environment["DISPLAY"] = display
+        result = subprocess.run([self.folder.binary], env=environment, cwd=self.folder.root, capture_output=True,
+                                text=True, timeout=harness.DEFAULT_TIMEOUT)
+        self.assertEqual(sorted(os.listdir(self.folder.folder)), ["kalupa"])
+        return result.returncode, result.stdout, result.stderr
+
+    @staticmethod
+    def refused(platform):
+        return ('kalupa: no display to open (Qt cannot start QT_QPA_PLATFORM="%s" here): leave it unset to draw on'
+                ' the X server (or XWayland)\n' % platform)
+
+    def test_one_line_and_status_1_for_a_platform_qt_cannot_start(self):
+        xvfb = harness.Xvfb()
+        self.addCleanup(xvfb.stop)
+        rows = (
+            # Names of Qt's own platforms in other cases: XWayland's and X's,
+            # and so without a DISPLAY the line for that.
+            ("WAYLAND", None, self.NO_DISPLAY),
+            ("Wayland-EGL", None, self.NO_DISPLAY),
+            ("XCB", None, self.NO_DISPLAY),
+            # No such platform, with a display or without.
+            ("bogus", None, self.refused("bogus")),
+            ("bogus", xvfb.display, self.refused("bogus")),
+            # Every platform of a list tried in vain.
+            ("bogus;xcb", None, self.refused("bogus;xcb")),
+            # Platforms that find nothing to draw on: eglfs no DRM device,
+            # linuxfb no framebuffer (it fails only at the first window).
+            ("eglfs", None, self.refused("eglfs")),
+            ("eglfs", xvfb.display, self.refused("eglfs")),
+            ("linuxfb:fb=/nonexistent/fb0", None, self.refused("linuxfb:fb=/nonexistent/fb0")),
+        )
+        for platform, display, line in rows:
+            with self.subTest(QT_QPA_PLATFORM=platform, display=display):
+                self.assertEqual(self.run_program(platform, display), (1, "", line))
+
+    def test_a_wayland_name_in_capitals_gets_the_gauge_through_xwayland(self):
+        with harness.Session(harness.options.binary) as session:
+            program = session.start(extra_environment={"QT_QPA_PLATFORM": "WAYLAND",
+                                                       "WAYLAND_DISPLAY": "wayland-64999"})
+            window = session.find_window()
+            geometry = harness.window_geometry(session.display, window)
+            self.assertEqual((geometry.width, geometry.height), (111, 55))
+            self.assertTrue(program.running(), program.log_text())
+
+
 class QuietStart(unittest.TestCase):
     def test_a_start_without_a_runtime_folder_or_a_locale_says_nothing(self):
         with harness.Session(harness.options.binary) as session:
