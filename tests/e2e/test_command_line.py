@@ -6,6 +6,7 @@ DISPLAY and where the X server refuses it. A session that asks Qt for
 Wayland gets the gauge through XWayland all the same."""
 
 import os
+import shutil
 import signal
 import struct
 import subprocess
@@ -54,8 +55,8 @@ class CommandLine(unittest.TestCase):
                 self.assertIn("Settings: %s/Kalupa.ini " % self.folder.folder, output)
                 for named in ("--help", "--version"):
                     self.assertIn(named, output)
-                readme = output.rsplit("README: ", 1)[-1].strip()
-                self.assertTrue(os.path.isfile(readme), "the README named in the usage: %r" % readme)
+                # Beside this copy there is no README to name (TheReadme).
+                self.assertNotIn("README", output)
 
     def test_anything_else_is_refused_with_the_usage_and_status_2(self):
         usage = self.run_program(["--help"])[1]
@@ -166,6 +167,31 @@ class PlatformsQtCannotStart(unittest.TestCase):
             geometry = harness.window_geometry(session.display, window)
             self.assertEqual((geometry.width, geometry.height), (111, 55))
             self.assertTrue(program.running(), program.log_text())
+
+
+class TheReadme(unittest.TestCase):
+    """--help names the README beside the program it runs, and only where
+    there is one: the build puts one beside its program, as an install does
+    beside the installed one (the install test runs that one), and a copy of
+    the program with none beside it names none, wherever it was built."""
+
+    def help_text(self, binary):
+        result = subprocess.run([binary, "--help"], env={"PATH": "/usr/bin:/bin", "LANG": "C.UTF-8"},
+                                capture_output=True, text=True, timeout=harness.DEFAULT_TIMEOUT)
+        self.assertEqual((result.returncode, result.stderr), (0, ""))
+        return result.stdout
+
+    def test_the_readme_beside_the_program_and_none_where_there_is_none(self):
+        built = os.path.realpath(harness.options.binary)
+        beside_the_build = os.path.join(os.path.dirname(built), "README.md")
+        self.assertTrue(self.help_text(built).endswith("\n\nMore in the README: %s\n" % beside_the_build))
+
+        folder = harness.ProgramFolder(built)
+        self.addCleanup(folder.remove)
+        self.assertNotIn("README", self.help_text(folder.binary))
+        shutil.copy(beside_the_build, folder.folder)
+        self.assertTrue(self.help_text(folder.binary).endswith(
+            "\n\nMore in the README: %s\n" % folder.path("README.md")))
 
 
 class QuietStart(unittest.TestCase):
