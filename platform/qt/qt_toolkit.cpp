@@ -45,12 +45,13 @@ void UnloadOnExit() {
 // (KeepTheUsersCharacterSet).
 QtMessageHandler qtMessageHandler = nullptr;
 
-// While Qt starts its platform, what it says is held back: where it cannot
-// start the platform that QT_QPA_PLATFORM names (no plugin of that name, or
+// While Qt starts a platform that QT_QPA_PLATFORM names other than X's, what
+// it says is held back: where it cannot start it (no plugin of that name, or
 // one that finds nothing to draw on, such as eglfs without a DRM device), it
 // says so in many lines and aborts; the gauge says so in one line instead and
 // ends with status 1, as where there is no display. Where it starts, what it
-// said is passed on as it was.
+// said is passed on as it was. X's own platform keeps Qt's words, which name
+// what it lacks (a library of xcb's); main has made sure of the display.
 struct HeldMessage {
     QtMsgType type;
     std::string category;
@@ -160,11 +161,11 @@ QtToolkit::QtToolkit(int& argc, char** argv, ProgramFacts facts) : WindowToolkit
     QApplication::setApplicationVersion(QString::fromStdString(VersionText()));
     {
         KeepTheUsersCharacterSet keep;
-        startingThePlatform = true;
+        startingThePlatform = !DrawsOnX();
         application_ = std::make_unique<HandlerLockApplication>(argc, argv, handlerLock_);
         // A platform with no screen (linuxfb without a framebuffer) aborts at
         // the first window.
-        if (QGuiApplication::screens().isEmpty()) EndForWantOfAPlatform();
+        if (startingThePlatform && QGuiApplication::screens().isEmpty()) EndForWantOfAPlatform();
         PassOnHeldMessages();
     }
     // Windows are ended by the program itself, never by the last one closing.
