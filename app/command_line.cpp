@@ -19,6 +19,15 @@ std::string ProgramFolder() {
     return error ? std::string("the program's folder") : executable.parent_path().string();
 }
 
+// The README installed beside the program, as the build also puts it there;
+// named only where it is.
+std::string ReadmeLine(const std::string& folder) {
+    std::error_code error;
+    std::filesystem::path readme = std::filesystem::path(folder) / "README.md";
+    if (!std::filesystem::is_regular_file(readme, error)) return "";
+    return "\nMore in the README: " + readme.string() + "\n";
+}
+
 void PrintUsage(std::FILE* stream) {
     std::string folder = ProgramFolder();
     std::fprintf(stream,
@@ -35,9 +44,8 @@ void PrintUsage(std::FILE* stream) {
                  "Options:\n"
                  "  -h, --help     show this text and end\n"
                  "      --version  show the version and end\n"
-                 "\n"
-                 "More in the README: %s\n",
-                 folder.c_str(), folder.c_str(), KALUPA_README);
+                 "%s",
+                 folder.c_str(), folder.c_str(), ReadmeLine(folder).c_str());
 }
 
 }  // namespace

@@ -9,11 +9,13 @@
 #include <QWindow>
 #include <algorithm>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
 #include <functional>
 #include <cstdint>
+#include <vector>
 
 #include "platform/linux/folder_file_list.h"
 #include "platform/linux/resident_memory.h"
@@ -51,17 +53,56 @@ void UnloadOnExit() {
 // (KeepTheUsersCharacterSet).
 QtMessageHandler qtMessageHandler = nullptr;
 
+// While Qt starts a platform that QT_QPA_PLATFORM names other than X's, what
+// it says is held back: where it cannot start it (no plugin of that name, or
+// one that finds nothing to draw on, such as eglfs without a DRM device), it
+// says so in many lines and aborts; the gauge says so in one line instead and
+// ends with status 1, as where there is no display. Where it starts, what it
+// said is passed on as it was. X's own platform keeps Qt's words, which name
+// what it lacks (a library of xcb's); main has made sure of the display.
+struct HeldMessage {
+    QtMsgType type;
+    std::string category;
+    QString text;
+};
+bool startingThePlatform = false;
+std::vector<HeldMessage> heldMessages;
+
+[[noreturn]] void EndForWantOfAPlatform() {
+    QByteArray named = qgetenv("QT_QPA_PLATFORM");
+    std::fprintf(stderr,
+                 "kalupa: no display to open (Qt cannot start QT_QPA_PLATFORM=\"%s\" here): leave it unset to draw "
+                 "on the X server (or XWayland)\n",
+                 named.constData());
+    std::_Exit(1);
+}
+
 void LeaveOutHandledWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (type == QtWarningMsg && (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")) ||
                                  message.startsWith(QLatin1String("Detected locale \""))))
         return;
+    if (startingThePlatform) {
+        if (type == QtFatalMsg) EndForWantOfAPlatform();
+        heldMessages.push_back({type, context.category ? context.category : "", message});
+        return;
+    }
     qtMessageHandler(type, context, message);
+}
+
+void PassOnHeldMessages() {
+    startingThePlatform = false;
+    for (const HeldMessage& held : heldMessages) {
+        QMessageLogContext context(nullptr, 0, nullptr, held.category.c_str());
+        qtMessageHandler(held.type, context, held.text);
+    }
+    heldMessages.clear();
 }
 
 // The first platform of QT_QPA_PLATFORM: a list of platforms to try in turn
 // ("xcb;offscreen") starts with it; options follow a platform's name after ":".
+// Qt takes a platform's name in any case ("XCB"), and so does the gauge.
 std::string FirstPlatform() {
-    std::string platform = qgetenv("QT_QPA_PLATFORM").toStdString();
+    std::string platform = qgetenv("QT_QPA_PLATFORM").toLower().toStdString();
     return platform.substr(0, platform.find_first_of(";:"));
 }
 
@@ -199,7 +240,12 @@ QtToolkit::QtToolkit(int& argc, char** argv, ProgramFacts facts) : WindowToolkit
     QApplication::setApplicationVersion(QString::fromStdString(VersionText()));
     {
         KeepTheUsersCharacterSet keep;
+        startingThePlatform = !DrawsOnX();
         application_ = std::make_unique<HandlerLockApplication>(argc, argv, handlerLock_);
+        // A platform with no screen (linuxfb without a framebuffer) aborts at
+        // the first window.
+        if (startingThePlatform && QGuiApplication::screens().isEmpty()) EndForWantOfAPlatform();
+        PassOnHeldMessages();
     }
     // Windows are ended by the program itself, never by the last one closing.
     QApplication::setQuitOnLastWindowClosed(false);

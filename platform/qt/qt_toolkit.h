@@ -38,8 +38,10 @@ public:
     void End() override;
 
     // Whether the toolkit draws through an X server: Qt's xcb platform, which
-    // it takes unless QT_QPA_PLATFORM names another than Wayland's (the tests
-    // draw offscreen).
+    // it takes unless QT_QPA_PLATFORM names another than Wayland's, in any
+    // case (the tests draw offscreen). Where QT_QPA_PLATFORM names a platform
+    // that Qt cannot start here, the toolkit says so in one line as it is
+    // made and ends the program with status 1, as main does without a display.
     static bool DrawsOnX();
 
     // Runs the event loop until End; 0 at once when End came first.

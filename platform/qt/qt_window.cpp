@@ -2,13 +2,16 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QBuffer>
 #include <QImageReader>
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/linux/folder_file_list.h"
+#include "platform/linux/picture_file.h"
 #include "platform/file_list/matching_file_list.h"
 #include "platform/qt/clock_timer.h"
 #include "platform/qt/qt_controls.h"
@@ -21,9 +24,6 @@
 
 namespace kalupa {
 namespace {
-
-// A picture larger than this is not a skin; its pixels are never allocated.
-constexpr qint64 kMaxPicturePixels = 4096LL * 4096LL;
 
 // A window manager answers a map request within a few milliseconds once it
 // runs; one that is still starting may take a second or more before it runs.
@@ -341,12 +341,17 @@ float QtWindow::Left() const { return static_cast<float>(Position().x()) * kTwip
 float QtWindow::Top() const { return static_cast<float>(Position().y()) * kTwipsPerPixel; }
 
 bool QtWindow::SetPicture(const std::string& path) {
-    QString file = QString::fromStdString(path);
-    if (!QFileInfo(file).isFile()) return false;
-    QImageReader reader(file);
+    // Qt's loaders see only a regular file whose header agrees with it, and
+    // only as much of it as a picture of its header's size needs.
+    std::optional<PictureBytes> picture = ReadPictureFile(path);
+    if (!picture) return false;
+    QByteArray bytes = QByteArray::fromRawData(picture->bytes.data(), static_cast<qsizetype>(picture->bytes.size()));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
-    QSize size = reader.size();
-    if (!size.isValid() || static_cast<qint64>(size.width()) * size.height() > kMaxPicturePixels) return false;
+    // The size Qt reads must be the one checked, or its pixels are not allocated.
+    if (reader.size() != QSize(picture->header.width, picture->header.height)) return false;
     QImage image = reader.read();
     if (image.isNull()) return false;
     // Only the part that falls inside the window is ever drawn.

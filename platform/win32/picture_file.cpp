@@ -7,88 +7,32 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/picture/picture_reading.h"
 #include "platform/windows/utf16_text.h"
 
 namespace kalupa {
 namespace {
 
-constexpr long long kMaxPicturePixels = 4096LL * 4096LL;
-// A 4096 x 4096 picture at 32 bits a pixel, with room for its headers.
-constexpr LONGLONG kMaxPictureFileBytes = 4096LL * 4096LL * 4 + 65536;
-
-std::uint32_t Little(std::string_view bytes, std::size_t at, int width) {
-    std::uint32_t value = 0;
-    for (int i = width - 1; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
-    return value;
-}
-
-std::uint32_t Big16(std::string_view bytes, std::size_t at) {
-    return (static_cast<unsigned char>(bytes[at]) << 8) | static_cast<unsigned char>(bytes[at + 1]);
-}
-
-std::optional<PictureSize> Positive(long long width, long long height) {
-    if (width <= 0 || height <= 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF) return std::nullopt;
-    return PictureSize{static_cast<int>(width), static_cast<int>(height)};
-}
-
-std::optional<PictureSize> BmpSize(std::string_view bytes) {
-    if (bytes.size() < 26) return std::nullopt;
-    std::uint32_t headerSize = Little(bytes, 14, 4);
-    if (headerSize == 12) return Positive(Little(bytes, 18, 2), Little(bytes, 20, 2));
-    // Later headers hold signed widths and heights; a negative height means
-    // the rows are stored top first.
-    if (headerSize < 40) return std::nullopt;
-    auto width = static_cast<std::int32_t>(Little(bytes, 18, 4));
-    auto height = static_cast<std::int32_t>(Little(bytes, 22, 4));
-    return Positive(width, height < 0 ? -static_cast<long long>(height) : height);
-}
-
-std::optional<PictureSize> GifSize(std::string_view bytes) {
-    if (bytes.size() < 10) return std::nullopt;
-    return Positive(Little(bytes, 6, 2), Little(bytes, 8, 2));
-}
-
-std::optional<PictureSize> JpegSize(std::string_view bytes) {
-    // Segments follow the start marker; the first start-of-frame segment
-    // holds the size: length, precision, height, width.
-    std::size_t at = 2;
-    while (at + 1 < bytes.size()) {
-        if (static_cast<unsigned char>(bytes[at]) != 0xFF) return std::nullopt;
-        unsigned char marker = static_cast<unsigned char>(bytes[at + 1]);
-        at += 2;
-        if (marker == 0xFF) {
-            --at;  // a fill byte before the marker
-            continue;
-        }
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) continue;
-        if (marker == 0xD9 || at + 2 > bytes.size()) return std::nullopt;
-        std::uint32_t length = Big16(bytes, at);
-        bool startOfFrame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (startOfFrame) {
-            if (length < 7 || at + 7 > bytes.size()) return std::nullopt;
-            return Positive(Big16(bytes, at + 5), Big16(bytes, at + 3));
-        }
-        if (length < 2) return std::nullopt;
-        at += length;
-    }
-    return std::nullopt;
-}
-
-std::optional<std::string> ReadPictureFile(const std::string& path) {
+// Only a file on a disk, not a device, a pipe or a folder under a picture's
+// name, and only as much of it as a picture of its header's size needs.
+std::optional<PictureBytes> ReadPictureFile(const std::string& path) {
     HANDLE file = CreateFileW(Utf16FromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-    std::optional<std::string> bytes;
+    std::optional<PictureBytes> picture;
+    BY_HANDLE_FILE_INFORMATION information{};
     LARGE_INTEGER size{};
-    if (GetFileType(file) == FILE_TYPE_DISK && GetFileSizeEx(file, &size) && size.QuadPart > 0 &&
-        size.QuadPart <= kMaxPictureFileBytes) {
-        std::string buffer(static_cast<std::size_t>(size.QuadPart), '\0');
-        DWORD read = 0;
-        if (ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr) && read == buffer.size())
-            bytes = std::move(buffer);
+    if (GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &information) &&
+        !(information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) &&
+        GetFileSizeEx(file, &size) && size.QuadPart >= 0) {
+        picture = ReadPictureBytes(static_cast<std::uint64_t>(size.QuadPart), [file](char* data, std::size_t count) {
+            DWORD read = 0;
+            DWORD asked = static_cast<DWORD>(std::min<std::size_t>(count, 1 << 30));
+            return ReadFile(file, data, asked, &read, nullptr) ? static_cast<std::int64_t>(read) : std::int64_t{-1};
+        });
     }
     CloseHandle(file);
-    return bytes;
+    return picture;
 }
 
 // The picture OLE decodes from bytes, or null.
@@ -129,19 +73,11 @@ Picture::~Picture() {
     DeleteObject(bitmap_);
 }
 
-std::optional<PictureSize> DeclaredPictureSize(std::string_view bytes) {
-    if (bytes.starts_with("BM")) return BmpSize(bytes);
-    if (bytes.starts_with("GIF87a") || bytes.starts_with("GIF89a")) return GifSize(bytes);
-    if (bytes.starts_with("\xFF\xD8")) return JpegSize(bytes);
-    return std::nullopt;
-}
-
 std::unique_ptr<Picture> LoadPicture(const std::string& path, int keepWidth, int keepHeight, Color background) {
-    std::optional<std::string> bytes = ReadPictureFile(path);
+    // OLE sees only pictures whose headers agree with their files.
+    std::optional<PictureBytes> bytes = ReadPictureFile(path);
     if (!bytes) return nullptr;
-    std::optional<PictureSize> declared = DeclaredPictureSize(*bytes);
-    if (!declared || static_cast<long long>(declared->width) * declared->height > kMaxPicturePixels) return nullptr;
-    IPicture* picture = Decode(*bytes);
+    IPicture* picture = Decode(bytes->bytes);
     if (!picture) return nullptr;
 
     OLE_HANDLE handle = 0;

@@ -1,22 +1,11 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
-#include <string_view>
 
 #include "platform/windows/windows_headers.h"
 
 namespace kalupa {
-
-struct PictureSize {
-    int width = 0;
-    int height = 0;
-};
-
-// The size a BMP, JPEG or GIF file gives in its header, read without decoding
-// anything; nullopt for any other file or a header that gives no size.
-std::optional<PictureSize> DeclaredPictureSize(std::string_view bytes);
 
 // A decoded picture: a 32-bit bitmap, selected into a memory device context
 // of its own so that painting only copies it.
@@ -41,9 +30,9 @@ private:
 // Decodes the picture file at path (a UTF-8 path) with OleLoadPicture and
 // keeps at most keepWidth x keepHeight pixels of it, from its top-left, over
 // background (0x00BBGGRR) where it is transparent. Null when the path is no
-// ordinary file, the file is no BMP, JPEG or GIF, or its header declares more
-// than 4096 x 4096 pixels: such a picture is no skin, and its pixels are never
-// allocated.
+// ordinary file or the file is no BMP, JPEG or GIF whose header agrees with
+// it (CheckPictureHeader: also one that declares more than 4096 x 4096
+// pixels, which are never allocated): OLE is handed no other.
 std::unique_ptr<Picture> LoadPicture(const std::string& path, int keepWidth, int keepHeight, Color background);
 
 }  // namespace kalupa

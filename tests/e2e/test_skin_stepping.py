@@ -170,8 +170,9 @@ class SkinStepping(unittest.TestCase):
                     self.assertFalse(os.path.exists(path))
                 else:
                     self.assertEqual(read_bytes(path), contents)
+                # The running copy's lock file aside, nothing was written.
                 self.assertEqual(sorted(os.listdir(session.folder.folder)),
-                                 sorted(["kalupa"] + (["Kalupa.ini"] if settings is not None else [])))
+                                 sorted(["kalupa", ".kalupa.lock"] + (["Kalupa.ini"] if settings is not None else [])))
                 self.assertTrue(self.program.running(), self.program.log_text())
 
 

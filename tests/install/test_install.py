@@ -9,6 +9,7 @@ machine's.
 """
 
 import argparse
+import fcntl
 import os
 import shutil
 import struct
@@ -19,6 +20,8 @@ import unittest
 
 SKIN_EXTENSIONS = (".bmp", ".jpg", ".gif")
 KWIN_SCRIPT = "kalupa-pointer.js"
+README = "README.md"
+LOCK_FILE = ".kalupa.lock"
 EXTENSION = "kalupa-pointer@kalupa"
 # What the fake gnome-shell says unless a test chooses: a GNOME Shell that
 # takes the module form.
@@ -183,7 +186,8 @@ class Staged(unittest.TestCase):
 
     def installed_paths(self):
         """Every file an install puts in place, autostart entry aside."""
-        return ([self.executable, self.link, self.entry, os.path.join(self.program_folder, KWIN_SCRIPT)] +
+        return ([self.executable, self.link, self.entry, os.path.join(self.program_folder, KWIN_SCRIPT),
+                 os.path.join(self.program_folder, README)] +
                 list(self.icons.values()) +
                 [os.path.join(self.program_folder, name) for name in self.shipped] +
                 [os.path.join(self.extension, name) for name in self.extension_files])
@@ -239,13 +243,15 @@ class Install(Staged):
         executable = self.staged(self.executable)
         self.assertTrue(os.path.isfile(executable) and os.access(executable, os.X_OK), executable)
         self.assertEqual(read_bytes(executable)[:4], b"\x7fELF")
-        # The skins and their schemes and the KWin script exactly as they
-        # ship, and nothing more: the settings file is the program's to write.
-        self.assertEqual(sorted(os.listdir(folder)), sorted(self.shipped + ["kalupa", KWIN_SCRIPT]))
+        # The skins and their schemes, the KWin script and the README exactly
+        # as they ship, and nothing more: the settings file is the program's
+        # to write.
+        self.assertEqual(sorted(os.listdir(folder)), sorted(self.shipped + ["kalupa", KWIN_SCRIPT, README]))
         for name in self.shipped:
             self.assertEqual(read_bytes(os.path.join(folder, name)),
                              read_bytes(os.path.join(options.source, "skins", name)), name)
         self.assertEqual(read_bytes(os.path.join(folder, KWIN_SCRIPT)), read_bytes(self.kwin_script_source))
+        self.assertEqual(read_bytes(os.path.join(folder, README)), read_bytes(os.path.join(options.source, README)))
 
         link = self.staged(self.link)
         self.assertTrue(os.path.islink(link), link)
@@ -272,6 +278,23 @@ class Install(Staged):
             self.assertEqual(png_size(data), folder_size, name)
             sizes.add(folder_size[0])
         self.assertTrue({16, 32, 48} <= sizes, sizes)
+
+    def test_help_names_the_readme_installed_beside_the_program(self):
+        self.install()
+        readme = os.path.join(self.staged(self.program_folder), README)
+
+        def help_text():
+            result = subprocess.run([self.staged(self.executable), "--help"], capture_output=True, text=True,
+                                    env={"PATH": "/usr/bin:/bin", "LANG": "C.UTF-8"}, timeout=30)
+            self.assertEqual((result.returncode, result.stderr), (0, ""))
+            # Nothing of the tree it was built in.
+            for tree in (options.build, options.source):
+                self.assertNotIn(os.path.realpath(tree) + "/", result.stdout)
+            return result.stdout
+
+        self.assertTrue(help_text().endswith("\n\nMore in the README: %s\n" % readme))
+        os.remove(readme)
+        self.assertNotIn("README", help_text(), "a README that has gone is not named")
 
     def test_manifest_lists_what_was_staged(self):
         self.install()
@@ -422,12 +445,13 @@ class Uninstall(Staged):
         self.uninstall()
         self.assertEqual(sorted(os.listdir(folder)), sorted(kept))
 
-    def test_keeps_a_changed_kwin_script_and_shell_extension(self):
+    def test_keeps_a_changed_kwin_script_readme_and_shell_extension(self):
         for version, form in (("GNOME Shell 43.9", "shell-42"), ("GNOME Shell 48.7", "shell-45")):
             with self.subTest(form=form):
                 self.set_shell(version, form)
                 self.install()
                 changed = {os.path.join(self.program_folder, KWIN_SCRIPT): b"// my own\n",
+                           os.path.join(self.program_folder, README): b"My notes\n",
                            os.path.join(self.extension, "extension.js"): b"// my own\n"}
                 for path, content in changed.items():
                     self.write(self.staged(path), content)
@@ -435,7 +459,28 @@ class Uninstall(Staged):
                 for path, content in changed.items():
                     self.assertEqual(read_bytes(self.staged(path)), content, path)
                 self.assertEqual(os.listdir(self.staged(self.extension)), ["extension.js"])
-                self.assertEqual(os.listdir(self.staged(self.program_folder)), [KWIN_SCRIPT])
+                self.assertEqual(sorted(os.listdir(self.staged(self.program_folder))), sorted([KWIN_SCRIPT, README]))
+                shutil.rmtree(self.stage)
+
+    def test_a_lock_file_left_by_a_crash_goes_and_a_held_one_stays(self):
+        """The lock file a gauge holds while it runs, empty and removed at its
+        end; one that a crash left holds nothing."""
+        for held in (False, True):
+            with self.subTest(held=held):
+                self.install()
+                lock_file = os.path.join(self.staged(self.program_folder), LOCK_FILE)
+                descriptor = os.open(lock_file, os.O_RDWR | os.O_CREAT, 0o600)
+                try:
+                    if held:
+                        fcntl.lockf(descriptor, fcntl.LOCK_EX | fcntl.LOCK_NB)
+                    self.uninstall()
+                finally:
+                    os.close(descriptor)
+                if held:
+                    self.assertEqual(os.listdir(self.staged(self.program_folder)), [LOCK_FILE])
+                else:
+                    self.assertFalse(os.path.exists(self.staged(self.program_folder)))
+                self.assert_nothing_installed_left()
                 shutil.rmtree(self.stage)
 
     def test_removes_the_program_folder_once_empty_but_not_the_shared_ones(self):

@@ -18,7 +18,7 @@ import sys
 PROGRAM = ("common", "gauge", "sampling", "settings", "edge", "about")
 LINUX = ("platform/linux", "platform/x11", "platform/login", "platform/qt", "platform/compositor")
 WINDOWS = ("platform/windows", "platform/win32")
-SHARED = ("platform/file_list", "platform/profile")
+SHARED = ("platform/file_list", "platform/picture", "platform/profile")
 # The Linux folders built on Qt, which the X server's folder does not include.
 ON_QT = ("platform/qt", "platform/compositor", "platform/login")
 QT_HEADER = re.compile(r"^Q[A-Za-z0-9]*(/|$)")

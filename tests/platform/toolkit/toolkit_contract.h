@@ -24,9 +24,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gauge/form1.h"
+#include "tests/platform/picture/picture_builders.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/temporary_folder.h"
 
@@ -247,13 +249,42 @@ TYPED_TEST_P(ToolkitContract, FilesThatAreNotPicturesAreRefusedAndTheOldPictureS
     std::ofstream(folder.File("junk.jpg")) << "this is not a picture";
     std::ofstream(folder.File("huge.bmp"), std::ios::binary) << EmptyBmpHeader(30000, 30000);
     std::filesystem::create_directory(folder.File("folder.gif"));
+    // Headers that do not agree with their files, which the system's own
+    // loader would believe (Wine's reads the pixels of offset.bmp 4 GiB past
+    // its buffer, and dies there); the table of such headers is
+    // CheckPictureHeader's test.
+    const std::pair<const char*, std::string> broken[] = {
+        {"offset.bmp", Bmp({.depth = 32, .pixelsAt = 0xFFFFFFF0, .pixelBytes = 0})},
+        {"rows.bmp", Bmp({.depth = 32}).substr(0, 54 + 111 * 4 * 54)},
+        {"table.bmp", Bmp({.depth = 8, .writeTables = false})},
+        {"table.gif", Gif({.globalTable = 7, .globalEntriesWritten = 10})},
+        {"frame.gif", Gif({.left = 20, .frameWidth = 100})},
+        {"segment.jpg", Jpeg({.before = {JpegSegment(0xE1, "Exif", 0xFFF0)}}).substr(0, 300)},
+        {"frame.jpg", Jpeg({.frameLength = 0xFFFF}).substr(0, 100)},
+    };
+    for (const auto& [name, bytes] : broken) std::ofstream(folder.File(name), std::ios::binary) << bytes;
     auto window = this->toolkit.CreateWindow(WindowStyle{});
     window->Move(0, 0, 1665, 825);
     ASSERT_TRUE(window->SetPicture(CommittedPicture("small.gif")));
     Pixels before = TypeParam::Grab(*window);
     for (const char* name : {"junk.jpg", "huge.bmp", "missing.bmp", "folder.gif"})
         EXPECT_FALSE(window->SetPicture(folder.File(name))) << name;
+    for (const auto& [name, bytes] : broken) EXPECT_FALSE(window->SetPicture(folder.File(name))) << name;
     EXPECT_EQ(TypeParam::Grab(*window).rgb, before.rgb) << "the old picture stays";
+}
+
+TYPED_TEST_P(ToolkitContract, APictureIsReadAsFarAsItNeedsHoweverLongItsFile) {
+    // A skin with 80 MB after its pixels (a sparse file: nothing is written),
+    // more than any picture a skin may be takes.
+    TemporaryFolder folder;
+    WriteBmp(folder.File("tail.bmp"), 20, 10, Rgb(10, 200, 30));
+    std::filesystem::resize_file(folder.File("tail.bmp"), 80 * 1024 * 1024);
+    auto window = this->toolkit.CreateWindow(WindowStyle{});
+    window->Move(0, 0, 1665, 825);
+    ASSERT_TRUE(window->SetPicture(folder.File("tail.bmp")));
+    Pixels image = TypeParam::Grab(*window);
+    EXPECT_EQ(image.At(19, 9), Rgb(10, 200, 30));
+    EXPECT_TRUE(image.White(20, 9));
 }
 
 TYPED_TEST_P(ToolkitContract, PositionsInTwipsAreHeldWithinWhatAWindowCanHold) {
@@ -314,6 +345,7 @@ REGISTER_TYPED_TEST_SUITE_P(ToolkitContract, TheGaugeWindowIsItsSize, BarsAreAsL
                             TextsAreDrawnInTheirColours, ALongTextIsCondensedIntoItsBox,
                             PicturesAreDrawnAtTheTopLeftAtTheirOwnSize,
                             FilesThatAreNotPicturesAreRefusedAndTheOldPictureStays,
+                            APictureIsReadAsFarAsItNeedsHoweverLongItsFile,
                             PositionsInTwipsAreHeldWithinWhatAWindowCanHold, UnloadRaisesTheEventOnce,
                             MenuCaptionsSeparatorsAndAccessKeys, DirFindsOrdinaryFilesOnly,
                             TheProgramsFactsAreTheOnesItWasMadeWith);

@@ -112,25 +112,6 @@ TEST(Win32Windows, ADisplayChangeBringsBackAGaugeNoMonitorShows) {
 }
 
 // Headers that claim a size and hold no pixels.
-std::string BmpHeader(std::uint32_t headerSize, std::int32_t width, std::int32_t height) {
-    std::string header(54, '\0');
-    auto put = [&](std::size_t at, std::uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i) header[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-    };
-    header[0] = 'B';
-    header[1] = 'M';
-    put(10, 54, 4);
-    put(14, headerSize, 4);
-    if (headerSize == 12) {
-        put(18, static_cast<std::uint32_t>(width), 2);
-        put(20, static_cast<std::uint32_t>(height), 2);
-    } else {
-        put(18, static_cast<std::uint32_t>(width), 4);
-        put(22, static_cast<std::uint32_t>(height), 4);
-    }
-    return header;
-}
-
 std::string GifHeader(int width, int height) {
     std::string header = "GIF89a";
     for (int value : {width, height}) {
@@ -152,38 +133,6 @@ std::string JpegHeader(unsigned char frameMarker, int width, int height) {
         header += static_cast<char>(value & 0xFF);
     }
     return header + std::string(12, '\0');
-}
-
-TEST(Win32Pictures, DeclaredSizes) {
-    struct Case {
-        const char* name;
-        std::string bytes;
-        int width;  // 0: no size
-        int height;
-    };
-    const Case cases[] = {
-        {"BMP", BmpHeader(40, 111, 55), 111, 55},
-        {"BMP stored top row first", BmpHeader(40, 111, -55), 111, 55},
-        {"BMP with the old header", BmpHeader(12, 20, 10), 20, 10},
-        {"BMP with no width", BmpHeader(40, 0, 10), 0, 0},
-        {"BMP cut short", BmpHeader(40, 111, 55).substr(0, 20), 0, 0},
-        {"GIF", GifHeader(300, 200), 300, 200},
-        {"JPEG", JpegHeader(0xC0, 4096, 4096), 4096, 4096},
-        {"progressive JPEG", JpegHeader(0xC2, 640, 480), 640, 480},
-        {"JPEG cut before its frame", JpegHeader(0xC0, 10, 10).substr(0, 22), 0, 0},
-        {"PNG", "\x89PNG\r\n\x1a\n", 0, 0},
-        {"text", "this is not a picture", 0, 0},
-    };
-    for (const Case& row : cases) {
-        std::optional<PictureSize> size = DeclaredPictureSize(row.bytes);
-        if (row.width == 0) {
-            EXPECT_FALSE(size.has_value()) << row.name;
-        } else {
-            ASSERT_TRUE(size.has_value()) << row.name;
-            EXPECT_EQ(size->width, row.width) << row.name;
-            EXPECT_EQ(size->height, row.height) << row.name;
-        }
-    }
 }
 
 TEST(Win32Pictures, PicturesDeclaredLargerThanASkinAreRefusedBeforeDecoding) {
