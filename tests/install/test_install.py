@@ -287,9 +287,12 @@ class Install(Staged):
             result = subprocess.run([self.staged(self.executable), "--help"], capture_output=True, text=True,
                                     env={"PATH": "/usr/bin:/bin", "LANG": "C.UTF-8"}, timeout=30)
             self.assertEqual((result.returncode, result.stderr), (0, ""))
-            # Nothing of the tree it was built in.
+            # No path into the tree it was built in (a tree's path such as
+            # /kalupa may also end a folder of the install's own).
+            paths = [word for word in result.stdout.split() if word.startswith("/")]
             for tree in (options.build, options.source):
-                self.assertNotIn(os.path.realpath(tree) + "/", result.stdout)
+                for path in paths:
+                    self.assertFalse(path.startswith(os.path.realpath(tree) + "/"), path)
             return result.stdout
 
         self.assertTrue(help_text().endswith("\n\nMore in the README: %s\n" % readme))
