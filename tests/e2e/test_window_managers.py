@@ -131,9 +131,21 @@ class WindowManagerTest(unittest.TestCase):
         self.activate(self.terminal)
 
     def activate(self, window):
+        """Makes the window active. A window manager still taking a window it
+        has just been shown (fluxbox on a busy machine) drops a request to
+        activate it, so the request is made again until it is taken."""
+        deadline = time.monotonic() + 10
+
+        def active():
+            for _ in range(10):
+                if harness.input_focus(self.display) == window:
+                    return True
+                time.sleep(0.05)
+            if time.monotonic() < deadline:
+                harness.xdotool(self.display, "windowactivate", window)
+            return False
         harness.xdotool(self.display, "windowactivate", window)
-        harness.wait_until(lambda: harness.input_focus(self.display) == window, timeout=5,
-                           what="window %d to have the keyboard" % window)
+        harness.wait_until(active, timeout=12, what="window %d to have the keyboard" % window)
 
     def start_gauge(self):
         self.program = self.session.start()
