@@ -238,9 +238,7 @@ class KWin:
         # brings one, a bare KWin none, so the sandbox has its own.
         menus = sandbox.folder("home/.config/menus")
         with open(os.path.join(menus, "applications.menu"), "w", encoding="utf-8") as menu:
-            menu.write('<!DOCTYPE Menu PUBLIC "-//freedesktop//DTD Menu 1.0//EN"\n'
-                       ' "http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd">\n'
-                       "<Menu><Name>Applications</Name><DefaultAppDirs/><Include><All/></Include></Menu>\n")
+            menu.write("<Menu><Name>Applications</Name><DefaultAppDirs/><Include><All/></Include></Menu>\n")
         applications = sandbox.folder("home/.local/share/applications")
         with open(os.path.join(applications, "kalupa-fake-pointer.desktop"), "w", encoding="utf-8") as entry:
             entry.write("[Desktop Entry]\nType=Application\nName=Fake pointer\nNoDisplay=true\nExec=%s\n"
