@@ -93,6 +93,18 @@ void FramePresenter::SetPicture(QImage picture) {
 }
 
 void FramePresenter::Paint(const QRegion& region) {
+    if (childWidgets_) {
+        // A window that Qt paints for the sake of its buttons (the About box)
+        // is painted straight into Qt's picture of it: a frame of its own
+        // would only hold the same pixels once more.
+        frame_.Drop();
+        ForgetChangedTexts();
+        changedShapes_.clear();
+        QPainter painter(&widget_);
+        painter.setClipRegion(region);
+        PaintContents(painter, region);
+        return;
+    }
     if (frame_.Prepare(widget_.size(), widget_.devicePixelRatioF())) InvalidateAll();
     std::vector<QRect> quick;
     const QRegion painted = RenderFrame(quick);
@@ -148,7 +160,10 @@ void FramePresenter::InvalidateAll() {
 KALUPA_HOT void FramePresenter::InvalidateText(QtLabel& label) {
     // The bars' looks hold the texts the painter drew.
     if (label.InBarLooks()) barLooks_.Forget();
-    if (!Changed(label)) changedTexts_.push_back(&label);
+    if (!label.TextChanged()) {
+        label.TextChanged(true);
+        changedTexts_.push_back(&label);
+    }
     if (toolkit_.Lock().OnUserInterfaceThread()) widget_.update(InkBox(label.Box()));
 }
 
@@ -169,10 +184,14 @@ void FramePresenter::PaintShapeChange(const ShapeChange& change) {
     Invalidate(QRect(widest.left(), widest.top(), reach, widest.height()));
 }
 
-KALUPA_HOT bool FramePresenter::Changed(const QtLabel& label) const {
-    for (const QtLabel* changed : changedTexts_)
-        if (changed == &label) return true;
-    return false;
+KALUPA_HOT void FramePresenter::Drawn(QtLabel& label) {
+    label.TextChanged(false);
+    changedTexts_.erase(std::find(changedTexts_.begin(), changedTexts_.end(), &label));
+}
+
+void FramePresenter::ForgetChangedTexts() {
+    for (QtLabel* label : changedTexts_) label->TextChanged(false);
+    changedTexts_.clear();
 }
 
 void FramePresenter::PaintWithout(const QtLabel& label, QImage& picture) {
@@ -200,7 +219,7 @@ void FramePresenter::PainterDrew(const QRegion& region) {
     QImage& image = frame_.Image();
     const FramePixels pixels = FramePixels::Of(image);
     for (const auto& label : labels_) {
-        const bool quick = label->ShownQuickly() && !Changed(*label);
+        const bool quick = label->ShownQuickly() && !label->TextChanged();
         const QRect ink = label->ShownInk(pixels);
         bool painted = false;
         bool inked = false;
@@ -224,7 +243,7 @@ QRegion FramePresenter::RenderFrame(std::vector<QRect>& quick) {
     QRegion drawn = RenderByPainter();
     QImage& image = frame_.Image();
     if (image.isNull()) {
-        changedTexts_.clear();
+        ForgetChangedTexts();
         return drawn;
     }
     const FramePixels pixels = FramePixels::Of(image);
@@ -234,6 +253,7 @@ QRegion FramePresenter::RenderFrame(std::vector<QRect>& quick) {
     for (auto changed = changedTexts_.begin(); changed != changedTexts_.end();) {
         // (QRegion::contains of a rectangle says whether they overlap.)
         if ((QRegion(ToQRect((*changed)->Box())) - drawn).isEmpty()) {
+            (*changed)->TextChanged(false);
             changed = changedTexts_.erase(changed);
         } else {
             ++changed;
@@ -244,7 +264,7 @@ QRegion FramePresenter::RenderFrame(std::vector<QRect>& quick) {
         label->ShownByPainter();
         frame_.Invalidate(InkBox(label->Box()));
     }
-    changedTexts_.clear();
+    ForgetChangedTexts();
     if (frame_.AnyInvalid()) drawn += RenderByPainter();
     // A text drawn from glyphs whose plate went, or that the painter drew,
     // gets its plate and its quick drawing back, so that the next tick can
@@ -286,22 +306,25 @@ KALUPA_HOT void FramePresenter::DrawChangedTexts(const FramePixels& pixels, bool
     // (Where the painter is to draw near a text, what lies under it is not
     // drawn yet: the painter draws it too.)
     const bool painterWork = frame_.AnyInvalid();
+    for (QtLabel* label : laidTexts_) label->LaidToDraw(false);
     laidTexts_.clear();
     for (QtLabel* label : changedTexts_) {
         if (painterWork && frame_.Invalid().intersects(InkBox(label->Box()))) continue;
         // (A text the painter drew may have inked around its box: only the
         // user-interface thread, where the painter is at hand, draws it next.)
         if (!mayPaint && (!label->DrawsQuickly() || label->PaintedOutside())) continue;
-        if (label->Prepare(pixels, mayPaint)) laidTexts_.push_back(label);
+        if (!label->Prepare(pixels, mayPaint)) continue;
+        label->LaidToDraw(true);
+        laidTexts_.push_back(label);
     }
     if (laidTexts_.empty()) return;
     for (const auto& each : labels_) {
         QtLabel& label = *each;
-        if (std::find(laidTexts_.begin(), laidTexts_.end(), &label) == laidTexts_.end()) continue;
-        if (InkMeetsLater(label, pixels)) continue;
+        if (!label.LaidToDraw() || InkMeetsLater(label, pixels)) continue;
         const QRect before = label.ShownInk(pixels);
         const QRect box = label.DrawPrepared(pixels);
-        changedTexts_.erase(std::find(changedTexts_.begin(), changedTexts_.end(), &label));
+        label.LaidToDraw(false);
+        Drawn(label);
         if (mayPaint) DrawAroundAgain(label);
         if (label.InBarLooks()) barLooks_.Forget();
         if (mayPaint && !label.QuickChecked()) {
@@ -341,10 +364,8 @@ KALUPA_HOT bool FramePresenter::InkMeetsLater(const QtLabel& label, const FrameP
         // drawn, and then where it was laid; one not laid may ink anywhere
         // in its box.
         QRect otherInk = other->ShownInk(pixels);
-        if (Changed(*other)) {
-            const bool laid = std::find(laidTexts_.begin(), laidTexts_.end(), other.get()) != laidTexts_.end();
-            otherInk = laid ? Span(otherInk, other->LaidInk()) : other->DeviceBox(pixels);
-        }
+        if (other->TextChanged())
+            otherInk = other->LaidToDraw() ? Span(otherInk, other->LaidInk()) : other->DeviceBox(pixels);
         if (Meet(ink, otherInk)) return true;
     }
     return false;
@@ -356,7 +377,7 @@ KALUPA_HOT void FramePresenter::CarryToPlates(const FramePixels& pixels, const Q
         if (label.get() == except || !label->HasPlate() || !Meet(label->PlateRect(), part)) continue;
         // What lies under a text is the frame without it: where the text
         // inks the part, the frame cannot tell.
-        if (Meet(label->ShownInk(pixels), part) || (Changed(*label) && Meet(label->LaidInk(), part))) {
+        if (Meet(label->ShownInk(pixels), part) || (label->TextChanged() && Meet(label->LaidInk(), part))) {
             label->ForgetPlate();
             continue;
         }

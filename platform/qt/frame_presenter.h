@@ -106,7 +106,9 @@ private:
     // What the frame shows in part changed, and no label's text but
     // except's: the plates of the others that lie there follow.
     void CarryToPlates(const FramePixels& pixels, const QRect& part, const QtLabel* except);
-    bool Changed(const QtLabel& label) const;
+    // A changed text was drawn; the changed texts are drawn or left to the painter.
+    void Drawn(QtLabel& label);
+    void ForgetChangedTexts();
 
     // Tells Qt whether it paints the widget (see PaintsDirectly).
     void ChoosePainting();

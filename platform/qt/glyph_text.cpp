@@ -2,6 +2,7 @@
 
 #include <QGlyphRun>
 #include <QPainter>
+#include <QtMath>
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -209,10 +210,14 @@ const GlyphText::Stamp* GlyphText::RenderStamp(const FramePixels& frame, const Q
     // Ink outside the plate, which the painter draws there and a drawing
     // within the plate cannot (at some scales an edge of a glyph at the
     // box's edge falls a device pixel outside it).
+    // (A glyph's ink stands out of its place by a few pixels at most: the
+    // rows and columns around the plate are looked at.)
     const QRect within = Common(plateRect_, scratch.rect());
-    for (int y = 0; y < scratch.height() && !stamp.spills; ++y) {
+    const int reach = qCeil(8 * frame.ratio);
+    const QRect around = Common(plateRect_.adjusted(-reach, -reach, reach, reach), scratch.rect());
+    for (int y = around.top(); y <= around.bottom() && !stamp.spills; ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
-        for (int x = 0; x < scratch.width(); ++x) {
+        for (int x = around.left(); x <= around.right(); ++x) {
             if ((row[x] & 0xFFFFFF) && !within.contains(x, y)) {
                 stamp.spills = true;
                 break;

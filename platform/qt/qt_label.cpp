@@ -18,7 +18,11 @@ QtLabel::QtLabel(QtWindow& window, int index, const LabelStyle& style)
       font_(ToQFont(style.font)) {}
 
 KALUPA_HOT void QtLabel::SetCaption(std::string_view caption) {
-    if (caption == caption_) return;
+    // (Compared here: a tick compares four short texts, the library's
+    // comparison is a call each.)
+    bool same = caption.size() == caption_.size();
+    for (std::size_t i = 0; same && i < caption.size(); ++i) same = caption[i] == caption_[i];
+    if (same) return;
     caption_.assign(caption);
     window_.Presenter().InvalidateText(*this);
 }

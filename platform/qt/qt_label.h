@@ -93,6 +93,12 @@ public:
     // painter drew it; the presenter sets it as it draws them.
     bool InBarLooks() const { return inBarLooks_; }
     void InBarLooks(bool held) { inBarLooks_ = held; }
+    // The presenter's marks: the text or its colour changed since it was
+    // drawn, and it was laid for the drawing to come.
+    bool TextChanged() const { return textChanged_; }
+    void TextChanged(bool changed) { textChanged_ = changed; }
+    bool LaidToDraw() const { return laidToDraw_; }
+    void LaidToDraw(bool laid) { laidToDraw_ = laid; }
 
 private:
     QtWindow& window_;
@@ -111,6 +117,8 @@ private:
     bool quick_ = true;
     bool quickChecked_ = false;
     bool inBarLooks_ = false;
+    bool textChanged_ = false;
+    bool laidToDraw_ = false;
     // The first drawing, of the design text, is the painter's.
     bool paintedOutside_ = true;
 };
