@@ -85,7 +85,8 @@ QImage ShownPixels(xcb_connection_t* own, QWidget& widget, QSize size) {
         nullptr));
     QImage image(size, QImage::Format_RGB32);
     if (!reply || xcb_get_image_data_length(reply.get()) != size.width() * size.height() * 4) return {};
-    std::memcpy(image.bits(), xcb_get_image_data(reply.get()), static_cast<std::size_t>(size.width() * size.height() * 4));
+    std::memcpy(image.bits(), xcb_get_image_data(reply.get()),
+                static_cast<std::size_t>(size.width() * size.height() * 4));
     for (int y = 0; y < size.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < size.width(); ++x) row[x] |= 0xFF000000;
@@ -115,7 +116,8 @@ TEST(TicksOnX, EveryKindOfChangeIsDrawnByTheTickAndShowsThePaintersPixels) {
     const char* names[4] = {"SYSTEM", "GDI", "USER", "Memory"};
     for (int i = 0; i < 4; ++i) bars[i] = &window->AddShape(i, {kDrawnRows[i].bar, 0x00FF8080, 0x00FFC0C0, true});
     for (int i = 0; i < 4; ++i)
-        captions[i] = &window->AddLabel(i, {kDrawnRows[i].caption, names[i], 0x000000FF, Alignment::Left, Font{}, true});
+        captions[i] =
+            &window->AddLabel(i, {kDrawnRows[i].caption, names[i], 0x000000FF, Alignment::Left, Font{}, true});
     for (int i = 0; i < 4; ++i)
         values[i] = &window->AddLabel(i, {kDrawnRows[i].value, "xx%", 0x00FFC0C0, Alignment::Right, Font{}, true});
 
