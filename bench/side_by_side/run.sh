@@ -29,7 +29,10 @@
 # 0.88 and 0.97: a few hundredths are still noise). Resident memory is the
 # first gauge's in the last window, at its end, and its peak over that window
 # (bench/soak follows it for longer, with the menu and the About box opened).
-# A budget that is over is reported, not failed.
+# None of these is budgeted: CPU time swings here by more than the gauge is
+# from its yardstick (the same binary against itself, ±6 % a round), so the
+# budget is set on the instructions a tick (bench/instructions/run.sh), and on
+# private memory rather than resident (bench/soak/run.sh).
 #
 #   bench/side_by_side/run.sh [gauge binary] [seconds per window] [windows] [states] [copies]
 #
@@ -251,10 +254,12 @@ measureState() {
       median(callsToBare, count), medianCalls
     printf "resident: gauge %.1f MiB (peak %.1f MiB), bare %.1f MiB, conky %.1f MiB\n", mib, peakMib, rss[2] / 1024,
       rss[3] / 1024
-    printf "budget (%s): gauge CPU at most 1.10 x the tick'"'"'s calls  %6.2f x     %s\n", state, medianCalls,
-      medianCalls <= 1.10 ? "PASS" : "OVER"
-    printf "budget (%s): gauge resident at most 30 MiB, peak     %6.1f MiB   %s\n", state, peakMib,
-      peakMib <= 30 ? "PASS" : "OVER"
+    # CPU time here swings more than the gauge is from its yardstick, and
+    # resident memory is mostly Qt'"'"'s shared libraries: both are printed, the
+    # budget is on instructions (bench/instructions) and private memory
+    # (bench/soak).
+    printf "(%s) gauge CPU %.2f x the tick'"'"'s calls, resident peak %.1f MiB (printed, not budgeted)\n", state,
+      medianCalls, peakMib
     printf "(%s) the tick'"'"'s calls alone cost %.2f x bare (%.2f x without the X questions)\n", state,
       median(callsToBare, count), median(filesToBare, count)
     printf "%-9s %13.2f %13.2f %13.2f %13.2f %9.1f %9.1f\n", state, medianCalls, medianBare,
@@ -283,8 +288,7 @@ for state in $states; do
 done
 
 if [ -s "$summary" ]; then
-  echo "Medians, $windows windows of $seconds s each, $copies copies" \
-    "(budget: gauge at most 1.10 x the tick's calls, 30 MiB):"
+  echo "Medians, $windows windows of $seconds s each, $copies copies (printed, not budgeted):"
   printf "%-9s %13s %13s %13s %13s %9s %9s\n" state "gauge / calls" "gauge / bare" "calls / bare" "gauge / conky" \
     "MiB" "peak MiB"
   cat "$summary"

@@ -1,11 +1,19 @@
 #!/usr/bin/env bash
-# The gauge over time on a private Xvfb with a window manager: its resident
-# memory sampled every 10 s for a long run (default 600 s), with the right
-# button's menu and the About box opened and closed once a minute (the first
-# time after 20 s), what it is while they are open and its peak then, the
-# peak over the run and the growth after the first minute; then a shorter run
-# (default 30 s) under valgrind's leak checker. Prints figures; it is a
-# benchmark and never fails on a figure.
+# The gauge's memory over time on a private Xvfb with a window manager, next to
+# its yardstick: an empty Qt 6 widgets window (empty_window.cpp, built here)
+# shown on the same server. Every 10 s for a long run (default 600 s) it
+# prints the gauge's private memory, Anonymous and Private_Dirty of
+# /proc/<pid>/smaps_rollup (the heap, the stacks, what Qt and the X libraries
+# allocate), and its resident memory (RSS), printed and not budgeted: most of
+# it is the pages of Qt's shared libraries and the fonts, which every Qt
+# program maps, which stay in the page cache and which dropping would only
+# lower the figure. The right button's menu and then the About box are opened
+# and closed once a minute (the first time after 20 s); the figures while each
+# is open, and the peak Anonymous of each opening (sampled every 10 ms), are
+# held against the budget: at most the yardstick's Anonymous and a mebibyte,
+# and no growth after the first minute. Then a shorter run (default 30 s)
+# under valgrind's leak checker. Prints figures; it is a benchmark and never
+# fails on a figure.
 #
 #   bench/soak/run.sh [gauge binary] [seconds] [leak-check seconds (0: none)] [state]
 #
@@ -29,7 +37,8 @@ if ! [[ "$seconds" =~ ^[0-9]+$ ]] || ! [[ "$leakSeconds" =~ ^[0-9]+$ ]] || ! [[ 
   exit 2
 fi
 gauge="$(kalupa_bench_gauge "$gauge")" || exit 2
-kalupa_install_packages gcc util-linux valgrind "${KALUPA_DISPLAY_PACKAGES[@]}" "${KALUPA_FONT_PACKAGES[@]}"
+kalupa_install_packages gcc g++ pkg-config qt6-base-dev util-linux valgrind "${KALUPA_DISPLAY_PACKAGES[@]}" \
+  "${KALUPA_FONT_PACKAGES[@]}"
 
 # The busy state runs this script again inside its namespace.
 if [ "$state" = busy ] && [ -z "${KALUPA_BENCH_INNER:-}" ]; then
@@ -40,9 +49,14 @@ fi
 
 work="$(mktemp -d)"
 gaugePid=
+yardstickPid=
 windowManagerPid=
 cleanUp() {
   if [ -n "$gaugePid" ]; then kill "$gaugePid" 2>/dev/null || true; wait "$gaugePid" 2>/dev/null || true; fi
+  if [ -n "$yardstickPid" ]; then
+    kill "$yardstickPid" 2>/dev/null || true
+    wait "$yardstickPid" 2>/dev/null || true
+  fi
   if [ -n "$windowManagerPid" ]; then
     kill "$windowManagerPid" 2>/dev/null || true
     wait "$windowManagerPid" 2>/dev/null || true
@@ -57,6 +71,8 @@ if [ -n "${KALUPA_BENCH_INNER:-}" ]; then kalupa_start_moving_meminfo "$work"; f
 mkdir -p "$work/program" "$work/runtime" "$work/home"
 chmod 700 "$work/runtime"
 cp "$gauge" "$work/program/"
+# The yardstick as the gauge is built: optimised, against the same Qt.
+g++ -std=c++17 -O2 -fPIC -o "$work/empty_window" "$here/empty_window.cpp" $(pkg-config --cflags --libs Qt6Widgets)
 kalupa_start_xvfb 1024x768x24
 
 # Run in the background, the function's subshell becomes the program itself,
@@ -70,16 +86,20 @@ runClean() {
 (runClean openbox --config-file /dev/null) >"$work/openbox.log" 2>&1 &
 windowManagerPid=$!
 
-rssKib() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
 peakKib() { awk '/^VmHWM:/ { print $2 }' "/proc/$1/status"; }
-# What of the resident memory is the heap and other anonymous memory, and what
-# is pages of files (the program, its libraries, fonts).
-residentParts() {
-  awk '/^Rss:/ { rss = $2 } /^Anonymous:/ { anonymous = $2 }
-    END { printf "anonymous %d KiB, files %d KiB", anonymous, rss - anonymous }' "/proc/$1/smaps_rollup"
+# "rss anonymous private_dirty", in KiB, from smaps_rollup: the kernel walks
+# the process's pages for it, so the figures are exact.
+memoryOf() {
+  awk '/^Rss:/ { rss = $2 } /^Anonymous:/ { anonymous = $2 } /^Private_Dirty:/ { dirty = $2 }
+    END { print rss + 0, anonymous + 0, dirty + 0 }' "/proc/$1/smaps_rollup"
+}
+anonymousKib() { memoryOf "$1" | cut -d' ' -f2; }
+describe() {
+  local rss anonymous dirty
+  read -r rss anonymous dirty <<<"$1"
+  printf 'Anonymous %6d KiB, Private_Dirty %6d KiB, RSS %6d KiB' "$anonymous" "$dirty" "$rss"
 }
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
-verdict() { [ "$1" -le 30720 ] && echo PASS || echo OVER; }
 tool() { DISPLAY="$KALUPA_XVFB_DISPLAY" "$@"; }
 
 # waitFor <what> <command...>: until the command succeeds, for at most 5 s.
@@ -97,26 +117,24 @@ waitFor() {
 visible() { tool xdotool search --onlyvisible "$@"; }
 notVisible() { ! tool xdotool search --onlyvisible "$@"; }
 
-# What the gauge has resident, every 10 ms, until the file $2 appears; then
-# the highest figure. The kernel's own peak (VmHWM) comes from counters that
-# lag behind by up to a few hundred kilobytes per CPU, so it can miss a short
-# peak by more than a megabyte; VmRSS is counted exactly.
+# The gauge's Anonymous memory, every 10 ms, until the file $2 appears; then
+# the highest figure.
 samplePeak() {
   local pid="$1" stop="$2" peak=0 key value unit
   while [ ! -e "$stop" ]; do
     while read -r key value unit; do
-      if [ "$key" = VmRSS: ]; then
+      if [ "$key" = Anonymous: ]; then
         if [ "$value" -gt "$peak" ]; then peak="$value"; fi
         break
       fi
-    done <"/proc/$pid/status" || break
+    done <"/proc/$pid/smaps_rollup" || break
     sleep 0.01
   done
   echo "$peak"
 }
 
 # The menu by a right click on the gauge, About from it by its access key,
-# then the box's OK by Return. Leaves what the gauge had resident while each
+# then the box's OK by Return. Leaves the gauge's Anonymous memory while each
 # was open (a moment after it showed, once drawn) in menuKib and aboutKib.
 menuKib=0
 aboutKib=0
@@ -129,11 +147,11 @@ openMenuAndAbout() {
   tool xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3
   waitFor "the menu to open" test "$(visible --classname '^kalupa$' | wc -l)" -ge 2 || return 0
   sleep 0.3
-  menuKib="$(rssKib "$gaugePid")"
+  menuKib="$(anonymousKib "$gaugePid")"
   tool xdotool key a
   waitFor "the About box to open" visible --name '^About\.\.\.$' || return 0
   sleep 0.3
-  aboutKib="$(rssKib "$gaugePid")"
+  aboutKib="$(anonymousKib "$gaugePid")"
   tool xdotool key Return
   waitFor "the About box to close" notVisible --name '^About\.\.\.$' || return 0
   # The point is what is left once they are gone: the pointer away from the
@@ -141,14 +159,26 @@ openMenuAndAbout() {
   tool xdotool mousemove 512 384
 }
 
-echo "Resident memory of the gauge ($state), every 10 s for $seconds s, the menu and the About box opened at 20 s" \
-  "and then once a minute:"
+# The yardstick, shown and settled, then gone before the gauge starts.
+runClean "$work/empty_window" >"$work/yardstick.log" 2>&1 &
+yardstickPid=$!
+waitFor "the empty window to show" visible --classname '^empty_window$' || true
+sleep 2
+yardstick="$(memoryOf "$yardstickPid")"
+kill "$yardstickPid"; wait "$yardstickPid" 2>/dev/null || true
+yardstickPid=
+read -r _ yardstickAnonymous _ <<<"$yardstick"
+budgetKib=$((yardstickAnonymous + 1024))
+printf 'An empty Qt 6 widgets window, shown: %s\n' "$(describe "$yardstick")"
+
+echo "The gauge ($state), every 10 s for $seconds s, the menu and the About box opened at 20 s and then once a" \
+  "minute:"
 runClean "$work/program/kalupa" >"$work/gauge.log" 2>&1 &
 gaugePid=$!
 waitFor "the gauge's window to show" visible --classname '^kalupa$' || true
 sleep 1
-fresh="$(rssKib "$gaugePid")"
-printf '  fresh    %6d KiB  (%s)\n' "$fresh" "$(residentParts "$gaugePid")"
+fresh="$(memoryOf "$gaugePid")"
+printf '  fresh   %s\n' "$(describe "$fresh")"
 atMinute=
 last=
 openings=0
@@ -171,34 +201,38 @@ for ((elapsed = 10; elapsed <= seconds; elapsed += 10)); do
     peak="$(cat "$work/peak")"
     openings=$((openings + 1))
     if [ "$peak" -gt "$openPeak" ]; then openPeak="$peak"; fi
-    opened="$(printf '  after the menu and the About box; while open: menu %d, About %d, peak %d KiB' \
+    opened="$(printf '  after the menu and the About box; Anonymous while open: menu %d, About %d, peak %d KiB' \
       "$menuKib" "$aboutKib" "$peak")"
   fi
-  last="$(rssKib "$gaugePid")"
+  last="$(memoryOf "$gaugePid")"
   [ "$elapsed" -eq 60 ] && atMinute="$last"
-  printf '  %4d s  %6d KiB%s\n' "$elapsed" "$last" "$opened"
+  printf '  %4d s  %s%s\n' "$elapsed" "$(describe "$last")" "$opened"
 done
-# The kernel's peak covers the start; the openings' sampled one may be higher.
 runPeak="$(peakKib "$gaugePid")"
-if [ "$openPeak" -gt "$runPeak" ]; then runPeak="$openPeak"; fi
-printf '  end      %6d KiB  (%s)\n' "$last" "$(residentParts "$gaugePid")"
 kill "$gaugePid"; wait "$gaugePid" 2>/dev/null || true
 gaugePid=
-printf 'fresh: %s MiB\n' "$(mib "$fresh")"
-printf 'peak resident memory over the run: %s MiB (budget 30 MiB at all times: %s)\n' "$(mib "$runPeak")" \
-  "$(verdict "$runPeak")"
+printf 'the yardstick'"'"'s Anonymous: %d KiB; the budget, with a mebibyte: %d KiB\n' "$yardstickAnonymous" "$budgetKib"
+printf 'fresh: %s\n' "$(describe "$fresh")"
 if [ "$openings" -gt 0 ]; then
-  printf 'peak while the menu or the About box was open: %s MiB (%d KiB), the highest of %d openings\n' \
-    "$(mib "$openPeak")" "$openPeak" "$openings"
+  printf 'peak Anonymous with the menu and then the About box open: %d KiB, the highest of %d openings' \
+    "$openPeak" "$openings"
+  printf ' (budget %d KiB: %s)\n' "$budgetKib" "$([ "$openPeak" -le "$budgetKib" ] && echo PASS || echo OVER)"
 fi
 if [ -n "$last" ]; then
-  printf 'resident memory at the end: %s MiB (budget 30 MiB: %s)\n' "$(mib "$last")" "$(verdict "$last")"
+  read -r _ lastAnonymous _ <<<"$last"
+  printf 'at the end: %s (budget %d KiB: %s)\n' "$(describe "$last")" "$budgetKib" \
+    "$([ "$lastAnonymous" -le "$budgetKib" ] && echo PASS || echo OVER)"
 fi
 if [ -n "$atMinute" ]; then
-  growth=$((last - atMinute))
-  printf 'after the first minute: %d KiB, at the end: %d KiB, growth %d KiB (budget under 1024 KiB: %s)\n' \
-    "$atMinute" "$last" "$growth" "$([ "$growth" -lt 1024 ] && echo PASS || echo OVER)"
+  read -r _ minuteAnonymous _ <<<"$atMinute"
+  growth=$((lastAnonymous - minuteAnonymous))
+  # A few pages come and go with the heap's free lists; a leak of one menu's
+  # worth a minute is ten times that within the run.
+  printf 'Anonymous after the first minute: %d KiB, at the end: %d KiB, growth %d KiB (budget under 128 KiB: %s)\n' \
+    "$minuteAnonymous" "$lastAnonymous" "$growth" "$([ "$growth" -lt 128 ] && echo PASS || echo OVER)"
 fi
+printf 'resident (RSS, printed, not budgeted): peak over the run %s MiB, at the end %s MiB\n' "$(mib "$runPeak")" \
+  "$(mib "$(cut -d' ' -f1 <<<"$last")")"
 
 [ "$leakSeconds" -gt 0 ] || exit 0
 echo

@@ -2,56 +2,51 @@
 
 #include <malloc.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 namespace kalupa {
 namespace {
 
-// A mapping's first line: "start-end perms offset dev inode path"; the
-// lines of its figures ("Rss:    4 kB") follow it.
-bool ReadMappingLine(const char* line, AddressRange& range, bool& readOnlyFile) {
-    unsigned long start = 0;
-    unsigned long end = 0;
-    char permissions[8] = {};
-    int pathAt = 0;
-    if (std::sscanf(line, "%lx-%lx %7s %*s %*s %*s %n", &start, &end, permissions, &pathAt) != 3 || pathAt == 0)
-        return false;
-    range = {start, end};
-    readOnlyFile = permissions[0] == 'r' && permissions[1] == '-' && line[pathAt] == '/';
-    return true;
+// Left alone below the caller's frame: what the calls made from here (the
+// C library's, the kernel's entry) may still use.
+constexpr std::uintptr_t kStackMargin = 16 * 1024;
+
+// The lowest address of the main thread's stack, as the kernel maps it; 0
+// where it cannot be read.
+std::uintptr_t MainStackStart() {
+    std::FILE* maps = std::fopen("/proc/self/maps", "re");
+    if (!maps) return 0;
+    char line[512];
+    std::uintptr_t start = 0;
+    while (std::fgets(line, sizeof line, maps)) {
+        if (!std::strstr(line, "[stack]")) continue;
+        unsigned long low = 0;
+        if (std::sscanf(line, "%lx-", &low) == 1) start = low;
+        break;
+    }
+    std::fclose(maps);
+    return start;
 }
 
 }  // namespace
 
-std::vector<AddressRange> CleanFileMappings(const std::string& smapsPath) {
-    std::vector<AddressRange> clean;
-    std::FILE* smaps = std::fopen(smapsPath.c_str(), "re");
-    if (!smaps) return clean;
-    char line[4096];
-    AddressRange range;
-    bool readOnlyFile = false;
-    while (std::fgets(line, sizeof line, smaps)) {
-        // A path longer than the line is read in pieces; only a line's first
-        // piece can start a mapping or a figure.
-        bool wholeLine = std::strchr(line, '\n') != nullptr;
-        unsigned long anonymous = 0;
-        if (!ReadMappingLine(line, range, readOnlyFile) && readOnlyFile &&
-            std::sscanf(line, "Anonymous: %lu", &anonymous) == 1) {
-            if (anonymous == 0) clean.push_back(range);
-            readOnlyFile = false;
-        }
-        while (!wholeLine && std::fgets(line, sizeof line, smaps)) wholeLine = std::strchr(line, '\n') != nullptr;
-    }
-    std::fclose(smaps);
-    return clean;
-}
-
 void ReleaseUnusedMemory() {
+    // Free pages within the heap, not only at its end, go back to the system.
     malloc_trim(0);
-    for (const AddressRange& range : CleanFileMappings("/proc/self/smaps"))
-        madvise(reinterpret_cast<void*>(range.start), range.end - range.start, MADV_DONTNEED);
+    // The main thread's stack keeps every page its deepest call ever touched
+    // (the start's font set-up, a menu's layout); those below the frames in
+    // use now hold nothing and come back zeroed if a call goes that deep again.
+    if (gettid() != getpid()) return;
+    const std::uintptr_t start = MainStackStart();
+    const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    if (start == 0 || here < start + kStackMargin + page) return;
+    const std::uintptr_t end = (here - kStackMargin) / page * page;
+    madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
 }
 
 }  // namespace kalupa

@@ -2,6 +2,7 @@
 
 #include <QGlyphRun>
 #include <QPainter>
+#include <QtMath>
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -102,17 +103,20 @@ KALUPA_HOT QRect GlyphText::DeviceBox(const QRect& box, qreal ratio) {
                  QPoint(qRound((box.right() + 1) * ratio) - 1, qRound((box.bottom() + 1) * ratio) - 1));
 }
 
-void GlyphText::SetPlate(const QImage& plate, const QRect& rect) {
+void GlyphText::SetPlate(QImage plate, const QRect& rect) {
     // The stamps are cut at the plate's edges.
     if (rect != plateRect_) {
         ForgetStamps();
         stampRatio_ = 0;
     }
-    plate_ = plate;
+    plate_ = std::move(plate);
     ++plateNumber_;
-    plateBits_ = plate_.isNull() ? nullptr : plate_.constBits();
+    // (Its own pixels, not shared with the picture it came from, so that
+    // UpdatePlate writes to this plate alone.)
+    plateBits_ = plate_.isNull() ? nullptr : plate_.bits();
     plateStride_ = plate_.bytesPerLine();
     plateRect_ = rect;
+    shownInk_ = QRect();
     const auto width = static_cast<std::size_t>(std::max(0, rect.width()));
     laidKeys_.resize(width);
     laid_.assign(width, kPlateColumn);
@@ -169,12 +173,10 @@ GlyphText::Glyph GlyphText::LearnGlyph(char character) const {
     return {indexes[0], advances[0].x()};
 }
 
-QImage& GlyphText::Scratch(const FramePixels& frame) {
-    if (scratch_.size() != frame.rect.size() || scratch_.devicePixelRatio() != frame.ratio) {
-        scratch_ = QImage(frame.rect.size(), QImage::Format_RGB32);
-        scratch_.setDevicePixelRatio(frame.ratio);
-    }
-    return scratch_;
+QImage GlyphText::Scratch(const FramePixels& frame) {
+    QImage scratch(frame.rect.size(), QImage::Format_RGB32);
+    scratch.setDevicePixelRatio(frame.ratio);
+    return scratch;
 }
 
 KALUPA_HOT const GlyphText::Stamp* GlyphText::StampFor(const FramePixels& frame, const QRect& box, quint32 index,
@@ -189,11 +191,12 @@ const GlyphText::Stamp* GlyphText::RenderStamp(const FramePixels& frame, const Q
                                                  qreal scale) {
     // Qt draws the one glyph white on black at the same place and scale; each
     // pixel's red is the glyph's coverage of it.
-    QImage& scratch = Scratch(frame);
+    QImage scratch = Scratch(frame);
     scratch.fill(Qt::black);
     {
+        // Unclipped: the painter draws a text that fits its box unclipped,
+        // antialiased edges and all (see Spills).
         QPainter painter(&scratch);
-        painter.setClipRect(box);
         painter.translate(box.left(), box.top());
         painter.scale(scale, 1.0);
         painter.setPen(Qt::white);
@@ -204,6 +207,23 @@ const GlyphText::Stamp* GlyphText::RenderStamp(const FramePixels& frame, const Q
         painter.drawGlyphRun(QPointF(0, rawFont_.ascent()), run);
     }
     Stamp stamp;
+    // Ink outside the plate, which the painter draws there and a drawing
+    // within the plate cannot (at some scales an edge of a glyph at the
+    // box's edge falls a device pixel outside it).
+    // (A glyph's ink stands out of its place by a few pixels at most: the
+    // rows and columns around the plate are looked at.)
+    const QRect within = Common(plateRect_, scratch.rect());
+    const int reach = qCeil(8 * frame.ratio);
+    const QRect around = Common(plateRect_.adjusted(-reach, -reach, reach, reach), scratch.rect());
+    for (int y = around.top(); y <= around.bottom() && !stamp.spills; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
+        for (int x = around.left(); x <= around.right(); ++x) {
+            if ((row[x] & 0xFFFFFF) && !within.contains(x, y)) {
+                stamp.spills = true;
+                break;
+            }
+        }
+    }
     for (int y = plateRect_.top(); y <= plateRect_.bottom(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
         for (int x = plateRect_.left(); x <= plateRect_.right(); ++x)
@@ -255,6 +275,7 @@ KALUPA_HOT bool GlyphText::Lay(const FramePixels& frame, const QRect& box, bool 
         stampRatio_ = ratio;
         stampBox_ = box;
     }
+    if (placedByCharacter_.size() < text.size()) placedByCharacter_.resize(text.size());
     // The painter's placement: at the top, from the right or the left edge;
     // a text wider than the box is laid out at its own width from the box's
     // left and squeezed into it.
@@ -278,6 +299,9 @@ KALUPA_HOT bool GlyphText::Lay(const FramePixels& frame, const QRect& box, bool 
     // from here on, until this laying is done, they are not all the last
     // laying's.
     bool allDirty = !keysComplete_ || color != keysColor_;
+    // A text that only takes another colour changes where its glyphs ink,
+    // where they are blended: each glyph laid is added below.
+    const bool recolouredOnly = keysComplete_ && color != keysColor_;
     keysComplete_ = false;
     Inked dirty = Inked::None(plateRect_);
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -300,11 +324,18 @@ KALUPA_HOT bool GlyphText::Lay(const FramePixels& frame, const QRect& box, bool 
     // The glyphs past the end of a shorter text are gone.
     for (std::size_t i = text.size(); i < laidCount_; ++i) dirty.Add(placed_[i], plateRect_);
     laidCount_ = text.size();
+    laidInk_ = QRect();
+    laidSpills_ = false;
+    KeepInkOf(0, laidCount_);
     if (!blends && !columnsLaid_) {
         ForgetLaidColumns();
         allDirty = true;
     }
-    if (allDirty) dirty = Inked::All(plateRect_);
+    if (allDirty && blends && recolouredOnly && !columnsLaid_) {
+        for (std::size_t i = 0; i < laidCount_; ++i) dirty.Add(placed_[i], plateRect_);
+    } else if (allDirty) {
+        dirty = Inked::All(plateRect_);
+    }
     Unshow(dirty);
     if (blends) {
         columnsLaid_ = false;
@@ -392,6 +423,10 @@ KALUPA_HOT GlyphText::Relaying GlyphText::LayChangedPlaces(const FramePixels& fr
         if (!now->gray) return Relaying::Whole;
     }
     Unshow(dirty);
+    // Glyphs that take another's place ink much where it did: the ink laid
+    // grows by theirs (and may stay a little larger than it is until the
+    // next whole laying).
+    for (std::size_t k = 0; k < count; ++k) KeepInkOf(changed[k], changed[k] + 1U);
     KeepLaidGlyphs(color, text, alignRight);
     return Relaying::Laid;
 }
@@ -405,7 +440,8 @@ KALUPA_HOT const GlyphText::Placed* GlyphText::PlaceFor(std::size_t place, char 
         const auto& [index, penX, scale] = key;
         const Stamp* stamp = StampFor(frame, box, index, penX, scale, mayRender);
         if (!stamp) return nullptr;
-        last = {key, stamp, stamp->first, stamp->last, stamp->rect.top(), stamp->rect.bottom(), stamp->gray};
+        last = {key, stamp, stamp->first, stamp->last, stamp->rect.top(), stamp->rect.bottom(), stamp->gray,
+                stamp->spills};
     }
     return &last;
 }
@@ -436,7 +472,7 @@ void GlyphText::RenderColumns(const FramePixels& frame, const QRect& box, qreal 
         for (std::size_t x = 0; x < laid_.size(); ++x)
             if (laid_[x] != kPlateColumn) laid_[x] = kMissingColumn;
     }
-    QImage& scratch = Scratch(frame);
+    QImage scratch = Scratch(frame);
     for (int y = 0; y < plateRect_.height(); ++y)
         std::memcpy(scratch.scanLine(plateRect_.top() + y) + plateRect_.left() * 4, plate_.constScanLine(y),
                     static_cast<std::size_t>(plateRect_.width()) * 4);
@@ -597,12 +633,49 @@ const quint32* GlyphText::DrawAloneOverPlate(const Stamp& stamp, quint32 ink) {
     return stamp.alone.data();
 }
 
+KALUPA_HOT void GlyphText::KeepInkOf(std::size_t first, std::size_t end) {
+    Inked inked = Inked::None(plateRect_);
+    for (std::size_t i = first; i < end; ++i) {
+        inked.Add(placed_[i], plateRect_);
+        laidSpills_ = laidSpills_ || placed_[i].spills;
+    }
+    if (inked.first > inked.last || inked.top > inked.bottom) return;
+    const QRect ink(QPoint(inked.first, inked.top), QPoint(inked.last, inked.bottom));
+    if (laidInk_.isEmpty()) {
+        laidInk_ = ink;
+        return;
+    }
+    laidInk_ = QRect(QPoint(std::min(laidInk_.left(), ink.left()), std::min(laidInk_.top(), ink.top())),
+                     QPoint(std::max(laidInk_.right(), ink.right()), std::max(laidInk_.bottom(), ink.bottom())));
+}
+
+void GlyphText::UpdatePlate(const FramePixels& from, const QRect& part) {
+    const QRect changed = Common(Common(part, plateRect_), from.rect);
+    if (changed.isEmpty() || !plateBits_) return;
+    for (int y = changed.top(); y <= changed.bottom(); ++y)
+        std::memcpy(plateBits_ + (y - plateRect_.top()) * plateStride_ + (changed.left() - plateRect_.left()) * 4,
+                    from.bits + y * from.stride + changed.left() * 4, static_cast<std::size_t>(changed.width()) * 4);
+    // Every glyph's drawing over the plate alone is for the old pixels.
+    ++plateNumber_;
+    // The columns Qt drew were drawn over the old pixels too; all are drawn
+    // anew (a bar under a text of such columns moves seldom).
+    if (columnsLaid_) ForgetColumns();
+}
+
+bool GlyphText::DrawAgain(const FramePixels& frame, const QRect& part) {
+    // Blended glyphs need nothing but the plate and their coverage.
+    if (!CanDrawAgain()) return false;
+    DrawLaid(frame, part);
+    return true;
+}
+
 KALUPA_HOT void GlyphText::MarkShown() {
     // Columns outside the ones laid anew show what they showed.
     const int first = std::max(unshownFirst_, 0);
     if (columnsLaid_ && first <= unshownLast_)
         std::copy(laidKeys_.begin() + first, laidKeys_.begin() + unshownLast_ + 1, shownKeys_.begin() + first);
     shownValid_ = true;
+    shownInk_ = laidInk_;
     unshownFirst_ = static_cast<int>(laidKeys_.size());
     unshownLast_ = -1;
     unshownTop_ = plateRect_.bottom() + 1;

@@ -73,8 +73,19 @@ public:
 
     // What lies under the text: the device pixels at rect of the frame drawn
     // without it. Every column drawn over another plate is forgotten.
-    void SetPlate(const QImage& plate, const QRect& rect);
+    void SetPlate(QImage plate, const QRect& rect);
     const QRect& PlateRect() const { return plateRect_; }
+    // Part of what lies under the text changed (a bar under it): the plate
+    // takes the pixels of a picture of the frame's layout there (the frame
+    // itself, or a picture of the same device pixels). What was drawn over the
+    // old pixels is forgotten; columns Qt drew are drawn anew by Qt.
+    void UpdatePlate(const FramePixels& from, const QRect& part);
+    // Draws the text last drawn again within part of its box, over its plate
+    // as it is now, where CanDrawAgain; false, with nothing drawn, elsewhere.
+    bool DrawAgain(const FramePixels& frame, const QRect& part);
+    // Whether the text shown is the one laid last, of glyphs blended over the
+    // plate (no column of Qt's, which was drawn over the old plate).
+    bool CanDrawAgain() const { return laidValid_ && shownValid_ && !columnsLaid_ && unshownFirst_ > unshownLast_; }
 
     // Places text as QPainter::drawText draws it at the top of box (logical
     // pixels), right- or left-aligned, and condensed to the box's width when
@@ -92,6 +103,15 @@ public:
     QRect Changed() const;
     // Draws the laid text's columns into the frame, within a clip.
     void DrawLaid(const FramePixels& frame, const QRect& clip);
+    // The device pixels the glyphs of the text laid last ink, and of the one
+    // drawn last, cut at the plate; empty for no glyph.
+    const QRect& LaidInk() const { return laidInk_; }
+    const QRect& ShownInk() const { return shownInk_; }
+    // Whether a glyph of the text laid last inks outside the plate too, as
+    // the painter draws it unclipped: at some scales an antialiased edge of
+    // a glyph at the box's edge falls a device pixel outside it, where the
+    // text is drawn by the painter alone.
+    bool LaidSpills() const { return laidSpills_; }
 
     // The longest text drawn this way.
     static constexpr std::size_t kLongest = 32;
@@ -113,6 +133,8 @@ private:
         QRect rect;
         std::vector<std::uint8_t> coverage;
         bool gray = true;
+        // Whether the glyph inks pixels outside the plate too.
+        bool spills = false;
         // A grey glyph blended over the plate numbered alonePlate, in ink,
         // alone, over its rect: what its columns show where no other glyph
         // reaches them. Its room is made with the stamp; it is drawn the
@@ -134,6 +156,7 @@ private:
         int top = 0;
         int bottom = -1;
         bool gray = true;
+        bool spills = false;
     };
     // The device columns and rows that glyphs ink, cut at a plate.
     struct Inked {
@@ -187,8 +210,9 @@ private:
     // Has Qt draw a glyph at its place and keeps its coverage.
     KALUPA_COLD const Stamp* RenderStamp(const FramePixels& frame, const QRect& box, quint32 index, qreal penX,
                                          qreal scale);
-    // A scratch picture the frame's size and ratio, with the plate in place.
-    QImage& Scratch(const FramePixels& frame);
+    // A scratch picture the frame's size and ratio, made for one drawing by
+    // Qt and let go after it (it is the frame's size, and the drawings are few).
+    static QImage Scratch(const FramePixels& frame);
     // Has Qt draw the laid glyphs over the plate and keeps the columns it drew.
     void RenderColumns(const FramePixels& frame, const QRect& box, qreal scale, QRgb color);
     // Forgets every stamp and where each was placed.
@@ -198,6 +222,8 @@ private:
     void ForgetLaidColumns();
     // After a laying: the glyphs laid, in this colour, are the text's.
     void KeepLaidGlyphs(QRgb color, std::string_view text, bool alignRight);
+    // Adds the ink of the glyphs laid at places first to end to the ink laid.
+    void KeepInkOf(std::size_t first, std::size_t end);
     // Lays again only the places whose characters changed since the last
     // laying, where nothing else moves.
     Relaying LayChangedPlaces(const FramePixels& frame, const QRect& box, bool alignRight, std::string_view text,
@@ -229,9 +255,15 @@ private:
     // Counts the plates set, from 1, so that a glyph's drawing over the plate
     // is known for the plate it was drawn over.
     std::uint64_t plateNumber_ = 0;
-    const uchar* plateBits_ = nullptr;
+    // The plate's own pixels, which UpdatePlate writes.
+    uchar* plateBits_ = nullptr;
     qsizetype plateStride_ = 0;
     QRect plateRect_;
+    // What the glyphs laid last and drawn last ink, and whether those laid
+    // ink outside the plate.
+    QRect laidInk_;
+    QRect shownInk_;
+    bool laidSpills_ = false;
     // DeviceBoxIn's last answer and what it was asked.
     bool deviceKnown_ = false;
     QRect deviceOf_;
@@ -277,9 +309,9 @@ private:
     std::vector<std::uint32_t> laid_;
     std::vector<ColumnKey> shownKeys_;
     // The stamp each character used last time at each place, by its place
-    // among the value texts' characters.
-    std::array<std::array<Placed, kValueCharacterCount>, kLongest> placedByCharacter_{};
-    QImage scratch_;
+    // among the value texts' characters; as many places as the longest text
+    // laid (a percentage takes four, where a kilobyte text takes a dozen).
+    std::vector<std::array<Placed, kValueCharacterCount>> placedByCharacter_;
 };
 
 }  // namespace kalupa

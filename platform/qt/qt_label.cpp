@@ -18,7 +18,11 @@ QtLabel::QtLabel(QtWindow& window, int index, const LabelStyle& style)
       font_(ToQFont(style.font)) {}
 
 KALUPA_HOT void QtLabel::SetCaption(std::string_view caption) {
-    if (caption == caption_) return;
+    // (Compared here: a tick compares four short texts, the library's
+    // comparison is a call each.)
+    bool same = caption.size() == caption_.size();
+    for (std::size_t i = 0; same && i < caption.size(); ++i) same = caption[i] == caption_[i];
+    if (same) return;
     caption_.assign(caption);
     window_.Presenter().InvalidateText(*this);
 }
@@ -30,6 +34,13 @@ KALUPA_HOT void QtLabel::SetForeColor(Color color) {
 }
 
 KALUPA_HOT bool QtLabel::DrawQuickly(const FramePixels& frame, bool mayPaint, QRect* drawn) {
+    if (!Prepare(frame, mayPaint)) return false;
+    const QRect changed = DrawPrepared(frame);
+    if (drawn) *drawn = changed;
+    return true;
+}
+
+KALUPA_HOT bool QtLabel::Prepare(const FramePixels& frame, bool mayPaint) {
     if (!quick_ || !style_.transparent) return false;
     if (!glyphText_) {
         // Made the first time the text is drawn after a change (a caption's
@@ -49,23 +60,39 @@ KALUPA_HOT bool QtLabel::DrawQuickly(const FramePixels& frame, bool mayPaint, QR
         plateValid_ = true;
         quickShown_ = false;
     }
-    if (!glyphText_->Lay(frame, box, style_.alignment == Alignment::Right, caption_, ToQRgb(foreColor_),
-                        mayPaint))
-        return false;
+    return glyphText_->Lay(frame, box, style_.alignment == Alignment::Right, caption_, ToQRgb(foreColor_),
+                           mayPaint) &&
+           !glyphText_->LaidSpills();
+}
+
+KALUPA_HOT QRect QtLabel::DrawPrepared(const FramePixels& frame) {
     // Where the box still shows the last quick drawing, only the columns
     // that changed are drawn again.
-    const QRect changed = quickShown_ ? glyphText_->Changed() : device;
+    const QRect changed = quickShown_ ? glyphText_->Changed() : glyphText_->PlateRect();
     glyphText_->DrawLaid(frame, changed);
     quickShown_ = true;
-    if (drawn) *drawn = changed;
-    return true;
+    return changed;
+}
+
+QRect QtLabel::DeviceBox(const FramePixels& frame) const {
+    return Common(GlyphText::DeviceBox(ToQRect(style_.box), frame.ratio), frame.rect);
+}
+
+void QtLabel::TakePlate(const FramePixels& frame, const QRect& part) {
+    if (!HasPlate()) return;
+    glyphText_->UpdatePlate(frame, part);
+    // Columns Qt drew over the old pixels are gone with them.
+    if (!glyphText_->CanDrawAgain()) quickShown_ = false;
+}
+
+void QtLabel::DrawAgainOver(const FramePixels& frame, const QRect& part) {
+    glyphText_->UpdatePlate(frame, part);
+    glyphText_->DrawAgain(frame, part);
 }
 
 void QtLabel::Paint(QPainter& painter, const QColor& background) const {
     QRect box = ToQRect(style_.box);
     if (!style_.transparent) painter.fillRect(box, background);
-    // The box no longer shows the last quick drawing.
-    quickShown_ = false;
     if (caption_.empty()) return;
     const QString text = QString::fromStdString(caption_);
     painter.setFont(font_);

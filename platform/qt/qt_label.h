@@ -35,11 +35,51 @@ public:
     // unless mayPaint, where the painter would be needed first. drawn, where
     // given, is set to the device pixels of the frame that were drawn.
     bool DrawQuickly(const FramePixels& frame, bool mayPaint, QRect* drawn = nullptr);
+    // The two halves of DrawQuickly: lays the text (its plate made first,
+    // where mayPaint), then draws it and gives the device pixels drawn.
+    bool Prepare(const FramePixels& frame, bool mayPaint);
+    QRect DrawPrepared(const FramePixels& frame);
+
     // What lies under the text has changed.
     void ForgetPlate() {
         plateValid_ = false;
         quickShown_ = false;
     }
+    // Whether a plate stands, and where it lies in the frame's device pixels.
+    bool HasPlate() const { return glyphText_ && plateValid_; }
+    const QRect& PlateRect() const { return glyphText_->PlateRect(); }
+    // Part of what lies under the text is now as the frame shows it there
+    // (the text inks none of it); the text is not drawn again.
+    void TakePlate(const FramePixels& frame, const QRect& part);
+    // Part of what lies under the text changed to what the frame shows there
+    // (a bar under it): the plate takes those pixels and the text is drawn
+    // over them again. Only where CanDrawAgain.
+    bool CanDrawAgain() const { return ShownQuickly() && glyphText_->CanDrawAgain(); }
+    void DrawAgainOver(const FramePixels& frame, const QRect& part);
+    // The painter drew the text in the box. Its drawing may ink outside the
+    // plate (see GlyphText::LaidSpills), which a quick drawing does not put
+    // right: the presenter has the painter draw around the box again when it
+    // draws the text quickly next.
+    void ShownByPainter() {
+        quickShown_ = false;
+        paintedOutside_ = true;
+    }
+    bool PaintedOutside() const { return paintedOutside_; }
+    void OutsideDrawnAgain() { paintedOutside_ = false; }
+
+    // Whether the box shows the text as last drawn from its glyphs, over a
+    // plate that still stands.
+    bool ShownQuickly() const { return plateValid_ && quickShown_ && DrawsQuickly(); }
+    // The box in the frame's device pixels.
+    QRect DeviceBox(const FramePixels& frame) const;
+    // The device pixels the text shown inks: where it is shown quickly, its
+    // glyphs'; else, as far as is known, the whole box.
+    QRect ShownInk(const FramePixels& frame) const {
+        return ShownQuickly() ? glyphText_->ShownInk() : DeviceBox(frame);
+    }
+    // Where the text Prepare laid inks.
+    const QRect& LaidInk() const { return glyphText_->LaidInk(); }
+
     // Whether the first quick drawing has been held against the painter's.
     bool QuickChecked() const { return quickChecked_; }
     // The outcome: where the two differ, the painter draws the text from then on.
@@ -49,6 +89,16 @@ public:
     }
     // Whether the text is drawn from its glyphs, found to match the painter.
     bool DrawsQuickly() const { return quick_ && quickChecked_; }
+    // Whether the presenter's bar looks (BarLooks) hold this text as the
+    // painter drew it; the presenter sets it as it draws them.
+    bool InBarLooks() const { return inBarLooks_; }
+    void InBarLooks(bool held) { inBarLooks_ = held; }
+    // The presenter's marks: the text or its colour changed since it was
+    // drawn, and it was laid for the drawing to come.
+    bool TextChanged() const { return textChanged_; }
+    void TextChanged(bool changed) { textChanged_ = changed; }
+    bool LaidToDraw() const { return laidToDraw_; }
+    void LaidToDraw(bool laid) { laidToDraw_ = laid; }
 
 private:
     QtWindow& window_;
@@ -63,9 +113,14 @@ private:
     std::unique_ptr<GlyphText> glyphText_;
     bool plateValid_ = false;
     // Whether the box shows what DrawQuickly last drew.
-    mutable bool quickShown_ = false;
+    bool quickShown_ = false;
     bool quick_ = true;
     bool quickChecked_ = false;
+    bool inBarLooks_ = false;
+    bool textChanged_ = false;
+    bool laidToDraw_ = false;
+    // The first drawing, of the design text, is the painter's.
+    bool paintedOutside_ = true;
 };
 
 }  // namespace kalupa

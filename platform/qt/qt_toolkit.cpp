@@ -416,8 +416,7 @@ void QtToolkit::ReleaseUnusedMemorySoon() {
 
 int QtToolkit::Run() {
     if (ended_) return 0;
-    // Most of what the start made resident (the libraries' symbol tables and
-    // relocations, code that runs once) is not needed again.
+    // The start leaves free heap and a deep stack behind that nothing needs again.
     ReleaseUnusedMemorySoon();
     int result = QApplication::exec();
     handlerLock_.Hold();

@@ -64,9 +64,10 @@ public:
     HandlerLock& Lock() { return handlerLock_; }
     // No tick of any window after this returns.
     void StopTimers();
-    // What the start or a passing window (a menu, a message box) left
-    // resident is given back (ReleaseUnusedMemory) a moment later, once the
-    // event loop has drawn what was shown and deleted what Qt deletes later.
+    // What the start or a passing window (a menu, a message box) left of the
+    // program's own memory, free, is given back (ReleaseUnusedMemory) a
+    // moment later, once the event loop has drawn what was shown and deleted
+    // what Qt deletes later.
     void ReleaseUnusedMemorySoon();
 
     void Register(QtWindow* window, WindowControls controls);

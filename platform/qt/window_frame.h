@@ -29,6 +29,13 @@ public:
         invalid_ = QRegion(QRect(0, 0, 1 << 15, 1 << 15));
         anyInvalid_ = true;
     }
+    // Nothing is to be drawn, and there is no picture: the window is painted
+    // another way.
+    void Drop() {
+        image_ = QImage();
+        invalid_ = QRegion();
+        anyInvalid_ = false;
+    }
 
     // Makes the picture logicalSize × ratio device pixels, anew (and all to
     // be drawn) if it was another size; says whether it did.

@@ -5,7 +5,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <ostream>
@@ -15,64 +17,40 @@
 #include "tests/support/temporary_folder.h"
 
 namespace kalupa {
-
-void PrintTo(const AddressRange& range, std::ostream* out) {
-    *out << std::hex << range.start << "-" << range.end;
-}
-
 namespace {
 
-TEST(CleanFileMappings, OnlyReadOnlyMappingsOfFilesWithNoPageOfTheirOwn) {
-    const std::vector<AddressRange> clean = CleanFileMappings(KALUPA_LINUX_FIXTURES "/smaps/gauge");
-    // The program's headers and code, a font, a font cache shared read-only
-    // and the code of a library an upgrade replaced; not the library's
-    // relocated tables (pages of their own), its data, its guard, the heap,
-    // the stack, anonymous memory, a shared image the X server writes, nor
-    // the kernel's pages.
-    const std::vector<AddressRange> expected = {
-        {0x55cb82f1e000, 0x55cb82f3c000}, {0x55cb82f3c000, 0x55cb82f7a000}, {0x7f8ac8000000, 0x7f8ac85f2000},
-        {0x7f8ac8600000, 0x7f8ac864c000}, {0x7f8ac8800000, 0x7f8ac8890000},
-    };
-    EXPECT_EQ(clean, expected);
+constexpr std::size_t kPage = 4096;
+
+// How many of the whole pages between two addresses are resident.
+std::size_t ResidentPages(std::uintptr_t from, std::uintptr_t to) {
+    from = (from + kPage - 1) / kPage * kPage;
+    to = to / kPage * kPage;
+    if (to <= from) return 0;
+    std::vector<unsigned char> pages((to - from) / kPage);
+    if (mincore(reinterpret_cast<void*>(from), to - from, pages.data()) != 0) return 0;
+    return static_cast<std::size_t>(std::count_if(pages.begin(), pages.end(), [](unsigned char page) {
+        return (page & 1) != 0;
+    }));
 }
 
-TEST(CleanFileMappings, NoneFromAFileThatCannotBeRead) {
-    testing::TemporaryFolder folder;
-    EXPECT_TRUE(CleanFileMappings(folder.File("missing")).empty());
-}
-
-// The pages of the mapping at `start` this process has resident, in KiB, as
-// its smaps tells; -1 when it has no such mapping.
-long ResidentKib(const void* start) {
-    char address[32];
-    std::snprintf(address, sizeof address, "%lx-", reinterpret_cast<unsigned long>(start));
-    std::ifstream smaps("/proc/self/smaps");
-    std::string line;
-    bool found = false;
-    while (std::getline(smaps, line)) {
-        if (line.starts_with(address)) found = true;
-        if (found && line.starts_with("Rss:")) return std::stol(line.substr(4));
-    }
-    return -1;
-}
-
-struct ReleaseRow {
+struct MappingRow {
     const char* name;
     // Whether the mapping of the file is written to before it is made
     // read-only, as the loader does with a library's relocated tables.
     bool writtenFirst;
-    // What reads back afterwards, and whether the pages stay resident.
+    // What reads back afterwards.
     char content;
-    bool staysResident;
 };
 
-void PrintTo(const ReleaseRow& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const MappingRow& row, std::ostream* out) { *out << row.name; }
 
-class ReleaseUnusedMemoryTest : public ::testing::TestWithParam<ReleaseRow> {};
+class ReleaseUnusedMemoryMappings : public ::testing::TestWithParam<MappingRow> {};
 
-TEST_P(ReleaseUnusedMemoryTest, DropsOnlyWhatTheFileGivesBack) {
-    const ReleaseRow& row = GetParam();
-    constexpr std::size_t kSize = 16 * 4096;
+// The pages of mapped files are the page cache's and shared; dropping them
+// would only lower the resident figure, and they would fault back in.
+TEST_P(ReleaseUnusedMemoryMappings, LeavesThePagesOfMappedFilesAsTheyAre) {
+    const MappingRow& row = GetParam();
+    constexpr std::size_t kSize = 16 * kPage;
     testing::TemporaryFolder folder;
     const std::string path = folder.File("pages");
     std::ofstream(path, std::ios::binary) << std::string(kSize, 'f');
@@ -82,29 +60,93 @@ TEST_P(ReleaseUnusedMemoryTest, DropsOnlyWhatTheFileGivesBack) {
     close(file);
     ASSERT_NE(mapping, MAP_FAILED);
     auto* bytes = static_cast<volatile char*>(mapping);
-    for (std::size_t at = 0; at < kSize; at += 4096) {
+    for (std::size_t at = 0; at < kSize; at += kPage) {
         if (row.writtenFirst) bytes[at] = 'w';
         (void)bytes[at];
     }
     if (row.writtenFirst) {
         ASSERT_EQ(mprotect(mapping, kSize, PROT_READ), 0);
     }
-    ASSERT_EQ(ResidentKib(mapping), static_cast<long>(kSize / 1024));
+    const auto start = reinterpret_cast<std::uintptr_t>(mapping);
+    ASSERT_EQ(ResidentPages(start, start + kSize), kSize / kPage);
 
     ReleaseUnusedMemory();
 
-    if (row.staysResident) {
-        EXPECT_EQ(ResidentKib(mapping), static_cast<long>(kSize / 1024));
-    } else {
-        EXPECT_EQ(ResidentKib(mapping), 0);
-    }
-    for (std::size_t at = 0; at < kSize; at += 4096) ASSERT_EQ(bytes[at], row.content) << "at " << at;
+    EXPECT_EQ(ResidentPages(start, start + kSize), kSize / kPage);
+    for (std::size_t at = 0; at < kSize; at += kPage) ASSERT_EQ(bytes[at], row.content) << "at " << at;
     munmap(mapping, kSize);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, ReleaseUnusedMemoryTest,
-                         ::testing::Values(ReleaseRow{"ReadOnly", false, 'f', false},
-                                           ReleaseRow{"WrittenThenReadOnly", true, 'w', true}));
+INSTANTIATE_TEST_SUITE_P(Rows, ReleaseUnusedMemoryMappings,
+                         ::testing::Values(MappingRow{"ReadOnly", false, 'f'},
+                                           MappingRow{"WrittenThenReadOnly", true, 'w'}));
+
+// Heap memory that was freed but lies below memory still in use stays the
+// process's own until it is given back, as a closed menu leaves it.
+TEST(ReleaseUnusedMemory, GivesBackTheFreeHeapBelowMemoryInUse) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's allocator holds freed blocks itself; the C library's heap is not in use";
+#endif
+    // Blocks below the size the allocator maps on their own, each written
+    // to, and one more above them that stays.
+    constexpr std::size_t kBlock = 16 * 1024;
+    constexpr int kBlocks = 256;
+    std::vector<char*> blocks;
+    for (int i = 0; i < kBlocks; ++i) {
+        blocks.push_back(static_cast<char*>(std::malloc(kBlock)));
+        ASSERT_NE(blocks.back(), nullptr);
+        std::memset(blocks.back(), 'h', kBlock);
+    }
+    char* const kept = static_cast<char*>(std::malloc(kBlock));
+    ASSERT_NE(kept, nullptr);
+    std::memset(kept, 'k', kBlock);
+    const auto [lowest, highest] = std::minmax_element(blocks.begin(), blocks.end());
+    const auto from = reinterpret_cast<std::uintptr_t>(*lowest);
+    const auto to = reinterpret_cast<std::uintptr_t>(*highest) + kBlock;
+    ASSERT_LT(to - from, 2 * kBlock * kBlocks) << "the blocks lie together";
+    const std::size_t pages = ResidentPages(from, to);
+    ASSERT_GE(pages, kBlock * kBlocks / kPage - 1);
+    for (char* block : blocks) std::free(block);
+    ASSERT_GE(ResidentPages(from, to), pages * 9 / 10) << "freeing alone keeps the pages";
+
+    ReleaseUnusedMemory();
+
+    EXPECT_LE(ResidentPages(from, to), pages / 10);
+    EXPECT_EQ(kept[0], 'k');
+    EXPECT_EQ(kept[kBlock - 1], 'k');
+    std::free(kept);
+}
+
+// Writes to a quarter of a mebibyte of stack below the caller's frame, as a
+// deep call does, and gives the lowest address it wrote to.
+[[gnu::noinline]] std::uintptr_t GoDeep() {
+    constexpr std::size_t kDepth = 256 * 1024;
+    volatile char frame[kDepth];
+    for (std::size_t at = 0; at < kDepth; at += kPage) frame[at] = 'd';
+    return reinterpret_cast<std::uintptr_t>(&frame[0]);
+}
+
+// The main thread's stack keeps what a deep call touched until it is given
+// back; the frames in use stay as they are.
+TEST(ReleaseUnusedMemory, GivesBackTheMainStackBelowTheFramesInUse) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer may keep a frame on a stack of its own, with room around each variable";
+#endif
+    volatile char here[kPage];
+    for (std::size_t at = 0; at < kPage; at += 64) here[at] = 'u';
+    const std::uintptr_t deepest = GoDeep();
+    const auto inUse = reinterpret_cast<std::uintptr_t>(&here[0]);
+    // The part of the deep call's frame well below this test's frames.
+    const std::uintptr_t from = deepest;
+    const std::uintptr_t to = inUse - 128 * 1024;
+    const std::size_t touched = ResidentPages(from, to);
+    ASSERT_GE(touched, (to - from) / kPage - 1);
+
+    ReleaseUnusedMemory();
+
+    EXPECT_LE(ResidentPages(from, to), touched / 10);
+    for (std::size_t at = 0; at < kPage; at += 64) EXPECT_EQ(here[at], 'u') << "at " << at;
+}
 
 }  // namespace
 }  // namespace kalupa
