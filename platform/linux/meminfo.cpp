@@ -1,5 +1,6 @@
 #include "platform/linux/meminfo.h"
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +15,12 @@ namespace {
 // Figures in kB above this would overflow a byte count.
 constexpr std::uint64_t kLargestKilobytes = std::numeric_limits<std::uint64_t>::max() / 1024;
 
+// The file is read twice a tick, and its reading is the largest part of the
+// tick's own work: read a word at a time, as below, the three lines it needs
+// take about 400 instructions a reading (bench/instructions, busy), and about
+// 950 with the same rules kept a character at a time and the lines split with
+// the library's searches, about 1,100 instructions a tick more.
+//
 // Where the run of spaces and tabs from at ends. The kernel pads each value
 // to its column with spaces, read here a word at a time where the machine
 // keeps a word's first byte lowest.
@@ -120,17 +127,6 @@ KALUPA_HOT bool StartsWithKey(const char*& at, const char* end, std::string_view
     return true;
 }
 
-// The field a line holds, by its key, and at past the key; null for any
-// other line. (The total and available figures are asked for first.)
-KALUPA_HOT std::optional<std::uint64_t>* FieldOf(MeminfoFields& fields, const char*& at, const char* end) {
-    if (StartsWithKey(at, end, "MemTotal:")) return &fields.total;
-    if (StartsWithKey(at, end, "MemAvailable:")) return &fields.available;
-    if (StartsWithKey(at, end, "MemFree:")) return &fields.free;
-    if (StartsWithKey(at, end, "Buffers:")) return &fields.buffers;
-    if (StartsWithKey(at, end, "Cached:")) return &fields.cached;
-    return nullptr;
-}
-
 // On from wherever a line's reading stopped to the start of the next line.
 KALUPA_HOT void NextLine(const char*& at, const char* end) {
     if (at != end && *at != '\n') {
@@ -140,35 +136,40 @@ KALUPA_HOT void NextLine(const char*& at, const char* end) {
     if (at != end) ++at;
 }
 
-// Every field the available figure may be made of.
-KALUPA_COLD MeminfoFields ParseAllFields(std::string_view text) {
-    MeminfoFields fields;
-    const char* at = text.data();
-    const char* const end = at + text.size();
-    for (; at != end; NextLine(at, end)) {
-        auto* field = FieldOf(fields, at, end);
-        // The kernel writes each key once; a repeated key keeps its first value.
-        if (field != nullptr && !field->has_value()) *field = ParseKilobytes(at, end);
-    }
-    return fields;
-}
-
+// Each field from the first line with its key (the kernel writes each key
+// once). The free, buffers and cached figures make the available one only
+// where the kernel gives none (before 3.14; since, MemAvailable is the third
+// line): their lines are noted on the way and read only then. Once the total
+// and the available figure are read, the lines after them need no look.
 KALUPA_HOT MeminfoFields ParseFields(std::string_view text) {
-    // Where the kernel gives the available figure (every kernel since 3.14,
-    // on the file's third line), the free, buffers and cached ones are not
-    // used: only the total and the available figure are read, and the lines
-    // after the second of them need no look. Otherwise every field is read.
     MeminfoFields fields;
+    bool totalSeen = false;
+    bool availableSeen = false;
+    std::array<const char*, 3> otherValues{};
     const char* at = text.data();
     const char* const end = at + text.size();
     for (; at != end; NextLine(at, end)) {
-        auto* field = FieldOf(fields, at, end);
-        // (As ParseAllFields reads them: a repeated key keeps its first value.)
-        if ((field != &fields.total && field != &fields.available) || field->has_value()) continue;
-        *field = ParseKilobytes(at, end);
+        if (!totalSeen && StartsWithKey(at, end, "MemTotal:")) {
+            totalSeen = true;
+            fields.total = ParseKilobytes(at, end);
+        } else if (!availableSeen && StartsWithKey(at, end, "MemAvailable:")) {
+            availableSeen = true;
+            fields.available = ParseKilobytes(at, end);
+        } else {
+            constexpr std::array<std::string_view, 3> kOtherKeys{"MemFree:", "Buffers:", "Cached:"};
+            for (std::size_t other = 0; other < kOtherKeys.size(); ++other) {
+                if (otherValues[other] || !StartsWithKey(at, end, kOtherKeys[other])) continue;
+                otherValues[other] = at;
+                break;
+            }
+        }
         if (fields.total && fields.available) return fields;
     }
-    return ParseAllFields(text);
+    std::optional<std::uint64_t>* const others[] = {&fields.free, &fields.buffers, &fields.cached};
+    for (std::size_t other = 0; other < otherValues.size(); ++other) {
+        if (const char* value = otherValues[other]) *others[other] = ParseKilobytes(value, end);
+    }
+    return fields;
 }
 
 std::optional<std::uint64_t> AvailableKilobytes(const MeminfoFields& fields) {

@@ -124,6 +124,10 @@ constexpr bool Among(char character, std::uint64_t set) {
     return code <= ' ' && ((set >> code) & 1) != 0;
 }
 
+// The load file is read twice a tick. Its fields found this way take about
+// 245 instructions a reading (bench/instructions, busy); a loop over the
+// characters, one test each, takes about 450.
+//
 // Where the field from at ends: at its first space, tab or line end. Eight
 // characters are looked at at once where the machine keeps a word's first
 // byte lowest: a field's characters are above ' ', most often all of them.
