@@ -8,6 +8,7 @@
 #include "gauge/form1.h"
 #include "platform/compositor/compositor_pointer.h"
 #include "platform/linux/linux_resources.h"
+#include "platform/linux/resident_memory.h"
 #include "platform/login/dbus_login_manager.h"
 #include "platform/login/login_session.h"
 #include "platform/profile/profile_file.h"
@@ -36,6 +37,7 @@ void SayThereIsNoDisplay(const kalupa::XConnection& connection) {
 
 // The implementations of the two platform interfaces are chosen here, once.
 int main(int argc, char** argv) {
+    kalupa::ShareOneHeap();
     if (auto status = kalupa::AnswerCommandLine(argc, argv)) return *status;
     // The gauge asks the X server for its figures on a connection of its own;
     // without an X server the toolkit answers for the pointer and the screen.
