@@ -14,6 +14,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../../scripts/lib/common.sh"
 source "$here/../lib/moving_meminfo.sh"
 source "$here/../lib/gauge.sh"
+source "$here/../lib/clean_up.sh"
 
 gauge="${1:-$KALUPA_RELEASE_DIR/bin/kalupa}"
 seconds="${2:-10}"
@@ -28,7 +29,7 @@ if [ -z "${KALUPA_BENCH_INNER:-}" ]; then
 fi
 
 work="$(mktemp -d)"
-trap 'kalupa_stop_moving_meminfo; rm -rf "$work"' EXIT
+kalupa_bench_clean_up_at_exit "$work"
 cc -O2 -Wall -Wextra -o "$work/changing_window" "$here/changing_window.c" -lxcb
 kalupa_start_moving_meminfo "$work"
 /usr/bin/python3 -B "$here/run.py" --binary "$gauge" --yardstick "$work/changing_window" --seconds "$seconds" \
