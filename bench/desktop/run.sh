@@ -8,6 +8,8 @@
 #
 # The gauge defaults to build/release/bin/kalupa, the seconds to 10, the
 # desktops to "kwin gnome xfwm4". Prints figures; it never fails on one.
+# What the script sources, shellcheck finds from its own folder.
+# shellcheck source-path=SCRIPTDIR
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"

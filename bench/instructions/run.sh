@@ -41,6 +41,8 @@
 # state to 20 (about 2000 ticks), the states to "quiet busy subpixel scaled"
 # (all but quiet need root). A state takes about a minute. A budget that is
 # over is reported, not failed.
+# What the script sources, shellcheck finds from its own folder.
+# shellcheck source-path=SCRIPTDIR
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -124,7 +126,7 @@ measureState() {
   local state="$1"
   mkdir -p "$work/home" "$work/runtime"
   chmod 700 "$work/runtime"
-  rm -rf "$work/$state"
+  rm -rf "${work:?}/$state"
   mkdir -p "$work/$state/counted" "$work/$state/native"
   kalupa_copy_gauge "$gauge" "$work/$state/counted"
   kalupa_copy_gauge "$gauge" "$work/$state/native"
@@ -150,6 +152,8 @@ measureState() {
     >"$out/calls-counted.log" 2>&1 &
   local countedCalls=$!
   kalupa_bench_started $!
+  # The lists of calls are strace's, with its commas.
+  # shellcheck disable=SC2054
   local -a strace=(strace -f --seccomp-bpf -qq -ttt -e trace=write,writev,sendmsg,sendto,pwrite64,clock_nanosleep
     -e signal=none -yy -s 0)
   (runClean "$out/native" "${desktop[@]}" "${strace[@]}" -o "$out/gauge.strace" "./$(basename "$gauge")") \
@@ -161,8 +165,7 @@ measureState() {
   kalupa_bench_started $!
 
   # Both gauges' windows up (the one under valgrind takes a while).
-  local tries
-  for tries in $(seq 600); do
+  for _ in $(seq 600); do
     [ "$(DISPLAY="$KALUPA_XVFB_DISPLAY" xdotool search --onlyvisible --classname '^kalupa$' 2>/dev/null | wc -l)" -ge 2 ] &&
       break
     sleep 0.2

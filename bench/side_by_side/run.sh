@@ -39,6 +39,8 @@
 # The gauge defaults to build/release/bin/kalupa (scripts/run builds it), the
 # windows to five of 15 seconds, the states to "quiet busy subpixel scaled"
 # (all but quiet need root), the copies to three.
+# What the script sources, shellcheck finds from its own folder.
+# shellcheck source-path=SCRIPTDIR
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -160,7 +162,7 @@ measureState() {
   # for a run, so the windows' median is taken over several such draws.
   local i window
   local -a start finish lines
-  local resident= peak=
+  local resident='' peak=''
   for ((window = 1; window <= windows; ++window)); do
     startMeasured
     sleep "$warmUp"

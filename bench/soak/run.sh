@@ -21,6 +21,8 @@
 # mount namespace where a moving copy of /proc/meminfo lies over the real one
 # (bench/lib/moving_meminfo.sh), so the memory text changes at every tick, and
 # needs root; quiet reads the real one.
+# What the script sources, shellcheck finds from its own folder.
+# shellcheck source-path=SCRIPTDIR
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -56,6 +58,8 @@ mkdir -p "$work/program" "$work/runtime" "$work/home"
 chmod 700 "$work/runtime"
 cp "$gauge" "$work/program/"
 # The yardstick as the gauge is built: optimised, against the same Qt.
+# pkg-config's flags are words of their own.
+# shellcheck disable=SC2046
 g++ -std=c++17 -O2 -fPIC -o "$work/empty_window" "$here/empty_window.cpp" $(pkg-config --cflags --libs Qt6Widgets)
 kalupa_start_xvfb 1024x768x24
 
@@ -90,8 +94,7 @@ tool() { DISPLAY="$KALUPA_XVFB_DISPLAY" "$@"; }
 waitFor() {
   local what="$1"
   shift
-  local tries
-  for tries in $(seq 100); do
+  for _ in $(seq 100); do
     if "$@" >/dev/null 2>&1; then return 0; fi
     sleep 0.05
   done
@@ -104,9 +107,9 @@ notVisible() { ! tool xdotool search --onlyvisible "$@"; }
 # The gauge's Anonymous memory, every 10 ms, until the file $2 appears; then
 # the highest figure.
 samplePeak() {
-  local pid="$1" stop="$2" peak=0 key value unit
+  local pid="$1" stop="$2" peak=0 key value
   while [ ! -e "$stop" ]; do
-    while read -r key value unit; do
+    while read -r key value _; do
       if [ "$key" = Anonymous: ]; then
         if [ "$value" -gt "$peak" ]; then peak="$value"; fi
         break
@@ -123,7 +126,7 @@ samplePeak() {
 menuKib=0
 aboutKib=0
 openMenuAndAbout() {
-  local gaugeWindow x y width height
+  local gaugeWindow X Y WIDTH HEIGHT
   menuKib=0
   aboutKib=0
   gaugeWindow="$(visible --classname '^kalupa$' | head -n1)" || return 0

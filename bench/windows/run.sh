@@ -13,6 +13,8 @@
 #
 # kalupa.exe defaults to build/windows/bin/kalupa.exe (scripts/build-windows
 # builds it), the windows to five of 15 seconds.
+# What the script sources, shellcheck finds from its own folder.
+# shellcheck source-path=SCRIPTDIR
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -56,9 +58,11 @@ cpuNanoseconds() {
 # The Linux process running a Windows program of this run's prefix: Wine's
 # loader becomes it, and its command line names the program's file.
 processOf() {
-  local name="$1" pid tries
-  for tries in $(seq 100); do
-    for pid in $(ls /proc | grep -E '^[0-9]+$'); do
+  local name="$1" entry pid
+  for _ in $(seq 100); do
+    for entry in /proc/[0-9]*; do
+      pid="${entry#/proc/}"
+      [[ "$pid" =~ ^[0-9]+$ ]] || continue
       if tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" &&
         tr '\0' '\n' 2>/dev/null <"/proc/$pid/cmdline" | grep -qF "$name"; then
         echo "$pid"
