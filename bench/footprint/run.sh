@@ -18,6 +18,8 @@
 # The gauge defaults to build/release/bin/kalupa, the seconds to 240, the
 # state to busy (as the side-by-side benchmark's, in a private mount
 # namespace with a moving /proc/meminfo; needs root) or quiet.
+# What the script sources, shellcheck finds from its own folder.
+# shellcheck source-path=SCRIPTDIR
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"

@@ -37,9 +37,12 @@ def is_shell_script(path):
 
 def tree_files(root):
     """The tree's files relative to root, as git knows them, or walked."""
-    listing = subprocess.run(["git", "-C", root, "ls-files", "-z", "--cached", "--others", "--exclude-standard"],
-                             capture_output=True)
-    if listing.returncode == 0:
+    try:
+        listing = subprocess.run(["git", "-C", root, "ls-files", "-z", "--cached", "--others", "--exclude-standard"],
+                                 capture_output=True)
+    except OSError:
+        listing = None
+    if listing is not None and listing.returncode == 0:
         names = [name.decode() for name in listing.stdout.split(b"\0") if name]
         return sorted(name for name in names if os.path.isfile(os.path.join(root, name)))
     files = []
