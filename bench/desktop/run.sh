@@ -8,12 +8,15 @@
 #
 # The gauge defaults to build/release/bin/kalupa, the seconds to 10, the
 # desktops to "kwin gnome xfwm4". Prints figures; it never fails on one.
+# What the script sources, shellcheck finds from its own folder.
+# shellcheck source-path=SCRIPTDIR
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../../scripts/lib/common.sh"
 source "$here/../lib/moving_meminfo.sh"
 source "$here/../lib/gauge.sh"
+source "$here/../lib/clean_up.sh"
 
 gauge="${1:-$KALUPA_RELEASE_DIR/bin/kalupa}"
 seconds="${2:-10}"
@@ -28,7 +31,7 @@ if [ -z "${KALUPA_BENCH_INNER:-}" ]; then
 fi
 
 work="$(mktemp -d)"
-trap 'kalupa_stop_moving_meminfo; rm -rf "$work"' EXIT
+kalupa_bench_clean_up_at_exit "$work"
 cc -O2 -Wall -Wextra -o "$work/changing_window" "$here/changing_window.c" -lxcb
 kalupa_start_moving_meminfo "$work"
 /usr/bin/python3 -B "$here/run.py" --binary "$gauge" --yardstick "$work/changing_window" --seconds "$seconds" \

@@ -18,12 +18,15 @@
 # The gauge defaults to build/release/bin/kalupa, the seconds to 240, the
 # state to busy (as the side-by-side benchmark's, in a private mount
 # namespace with a moving /proc/meminfo; needs root) or quiet.
+# What the script sources, shellcheck finds from its own folder.
+# shellcheck source-path=SCRIPTDIR
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../../scripts/lib/common.sh"
 source "$here/../lib/moving_meminfo.sh"
 source "$here/../lib/gauge.sh"
+source "$here/../lib/clean_up.sh"
 
 gauge="${1:-$KALUPA_RELEASE_DIR/bin/kalupa}"
 seconds="${2:-240}"
@@ -44,16 +47,7 @@ if [ -z "${KALUPA_BENCH_INNER:-}" ]; then
 fi
 
 work="$(mktemp -d)"
-pids=()
-cleanUp() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  kalupa_stop_xvfb
-  kalupa_stop_moving_meminfo
-  rm -rf "$work"
-}
-trap cleanUp EXIT
+kalupa_bench_clean_up_at_exit "$work"
 
 cc -O2 -Wall -Wextra -o "$work/tick_calls" "$here/../side_by_side/tick_calls.c" -lxcb -lxcb-res
 cc -O2 -Wall -Wextra -o "$work/lines_touched" "$here/lines_touched.c"
@@ -107,14 +101,13 @@ traced() {
 # (A background job ignores SIGINT, so valgrind is stopped with SIGTERM; the
 # shell's word of it goes nowhere.)
 traced "$gaugeMarker" "$gaugeFrom" "$gaugeTo" "$work/gauge.figures" "$program" 2>/dev/null &
-pids+=($!)
+kalupa_bench_started $!
 traced "$callsMarker" "$callsFrom" "$callsTo" "$work/calls.figures" "$work/tick_calls" 2>/dev/null &
-pids+=($!)
+kalupa_bench_started $!
 sleep "$seconds"
 # Stopping valgrind ends each trace, and lines_touched prints.
 pkill -f "valgrind.*--tool=lackey.*$work" 2>/dev/null || true
-for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-pids=()
+kalupa_bench_wait
 
 for side in gauge calls; do
   if ! grep -q '^ticks' "$work/$side.figures"; then

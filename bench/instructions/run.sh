@@ -41,12 +41,15 @@
 # state to 20 (about 2000 ticks), the states to "quiet busy subpixel scaled"
 # (all but quiet need root). A state takes about a minute. A budget that is
 # over is reported, not failed.
+# What the script sources, shellcheck finds from its own folder.
+# shellcheck source-path=SCRIPTDIR
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../../scripts/lib/common.sh"
 source "$here/../lib/moving_meminfo.sh"
 source "$here/../lib/gauge.sh"
+source "$here/../lib/clean_up.sh"
 
 gauge="${1:-$KALUPA_RELEASE_DIR/bin/kalupa}"
 seconds="${2:-20}"
@@ -64,25 +67,8 @@ if [ -z "${KALUPA_BENCH_INNER:-}" ]; then
 fi
 
 work="$(mktemp -d)"
+kalupa_bench_clean_up_at_exit "$work"
 summary="${KALUPA_BENCH_SUMMARY:-$work/summary}"
-pids=()
-# The programs strace runs; they go first, and strace ends with them.
-traced=()
-stopMeasured() {
-  local pid
-  for pid in "${traced[@]}"; do kill "$pid" 2>/dev/null || true; done
-  traced=()
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  pids=()
-}
-cleanUp() {
-  stopMeasured
-  kalupa_stop_xvfb
-  kalupa_stop_moving_meminfo
-  rm -rf "$work"
-}
-trap cleanUp EXIT
 
 cc -O2 -Wall -Wextra -o "$work/tick_calls" "$here/../side_by_side/tick_calls.c" -lxcb -lxcb-res
 
@@ -140,7 +126,7 @@ measureState() {
   local state="$1"
   mkdir -p "$work/home" "$work/runtime"
   chmod 700 "$work/runtime"
-  rm -rf "$work/$state"
+  rm -rf "${work:?}/$state"
   mkdir -p "$work/$state/counted" "$work/$state/native"
   kalupa_copy_gauge "$gauge" "$work/$state/counted"
   kalupa_copy_gauge "$gauge" "$work/$state/native"
@@ -161,24 +147,25 @@ measureState() {
   (runClean "$out/counted" "${desktop[@]}" "${callgrind[@]}" --callgrind-out-file="$out/gauge.cg" \
     "./$(basename "$gauge")") >"$out/gauge-counted.log" 2>&1 &
   local countedGauge=$!
-  pids+=($!)
+  kalupa_bench_started $!
   (runClean "$work" "${callgrind[@]}" --callgrind-out-file="$out/calls.cg" "$work/tick_calls") \
     >"$out/calls-counted.log" 2>&1 &
   local countedCalls=$!
-  pids+=($!)
+  kalupa_bench_started $!
+  # The lists of calls are strace's, with its commas.
+  # shellcheck disable=SC2054
   local -a strace=(strace -f --seccomp-bpf -qq -ttt -e trace=write,writev,sendmsg,sendto,pwrite64,clock_nanosleep
     -e signal=none -yy -s 0)
   (runClean "$out/native" "${desktop[@]}" "${strace[@]}" -o "$out/gauge.strace" "./$(basename "$gauge")") \
     >"$out/gauge-native.log" 2>&1 &
   local tracedGauge=$!
-  pids+=($!)
+  kalupa_bench_started $!
   (runClean "$work" "${strace[@]}" -o "$out/calls.strace" "$work/tick_calls") >"$out/calls-native.log" 2>&1 &
   local tracedCalls=$!
-  pids+=($!)
+  kalupa_bench_started $!
 
   # Both gauges' windows up (the one under valgrind takes a while).
-  local tries
-  for tries in $(seq 600); do
+  for _ in $(seq 600); do
     [ "$(DISPLAY="$KALUPA_XVFB_DISPLAY" xdotool search --onlyvisible --classname '^kalupa$' 2>/dev/null | wc -l)" -ge 2 ] &&
       break
     sleep 0.2
@@ -187,7 +174,8 @@ measureState() {
   local nativeGauge nativeCalls pid
   nativeGauge="$(pgrep -P "$tracedGauge" | head -n1)"
   nativeCalls="$(pgrep -P "$tracedCalls" | head -n1)"
-  traced=("$nativeGauge" "$nativeCalls")
+  # The programs strace runs go first, and strace ends with them.
+  kalupa_bench_started --first "$nativeGauge" "$nativeCalls"
   for pid in "$countedGauge" "$countedCalls" "$nativeGauge" "$nativeCalls"; do
     if [ -z "$pid" ] || ! kill -0 "$pid" 2>/dev/null; then
       echo "State \"$state\": a measured process is not running; its output:" >&2
@@ -209,7 +197,7 @@ measureState() {
   to="$(now)"
   callgrind_control --vgdb-prefix="$out/vgdb" -d "$countedGauge" >/dev/null 2>&1
   callgrind_control --vgdb-prefix="$out/vgdb" -d "$countedCalls" >/dev/null 2>&1
-  stopMeasured
+  kalupa_bench_stop
   local load
   load="$(cut -d' ' -f1-3 /proc/loadavg)"
   kalupa_stop_xvfb

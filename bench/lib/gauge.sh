@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The gauge as the benchmarks run it. Sourced, not run; the caller sets
 # `set -euo pipefail`.
 

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The busy desktop of the benchmarks: in a private mount namespace, a copy of
 # /proc/meminfo that bench/side_by_side/meminfo_writer.c rewrites every 2 ms
 # with a moving MemAvailable is bind-mounted over the real one, so that the
@@ -11,7 +12,7 @@
 #   else
 #     kalupa_start_moving_meminfo "$work"                 # inside: the copy goes over /proc/meminfo
 #     ...
-#     kalupa_stop_moving_meminfo                           # (from the EXIT trap)
+#     kalupa_stop_moving_meminfo                           # (kalupa_bench_clean_up does)
 #   fi
 #
 # The inner run finds the state it was started for in KALUPA_BENCH_INNER.
@@ -45,8 +46,7 @@ kalupa_start_moving_meminfo() {
   local copy="$work/meminfo"
   "$work/meminfo_writer" "$copy" &
   KALUPA_MEMINFO_WRITER_PID=$!
-  local tries
-  for tries in $(seq 100); do
+  for _ in $(seq 100); do
     [ -s "$copy" ] && break
     sleep 0.01
   done

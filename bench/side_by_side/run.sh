@@ -39,12 +39,15 @@
 # The gauge defaults to build/release/bin/kalupa (scripts/run builds it), the
 # windows to five of 15 seconds, the states to "quiet busy subpixel scaled"
 # (all but quiet need root), the copies to three.
+# What the script sources, shellcheck finds from its own folder.
+# shellcheck source-path=SCRIPTDIR
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../../scripts/lib/common.sh"
 source "$here/../lib/moving_meminfo.sh"
 source "$here/../lib/gauge.sh"
+source "$here/../lib/clean_up.sh"
 
 gauge="${1:-$KALUPA_RELEASE_DIR/bin/kalupa}"
 seconds="${2:-15}"
@@ -68,25 +71,9 @@ if [ -z "${KALUPA_BENCH_INNER:-}" ]; then
 fi
 
 work="$(mktemp -d)"
+kalupa_bench_clean_up_at_exit "$work"
 # Each state adds a line of medians here; the outer run prints them all at the end.
 summary="${KALUPA_BENCH_SUMMARY:-$work/summary}"
-pids=()
-stopMeasured() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  pids=()
-}
-stopProcesses() {
-  stopMeasured
-  kalupa_stop_xvfb
-}
-cleanUp() {
-  stopProcesses
-  kalupa_stop_moving_meminfo
-  rm -rf "$work"
-}
-trap cleanUp EXIT
 
 cc -O2 -Wall -Wextra -o "$work/bare_loop" "$here/bare_loop.c"
 cc -O2 -Wall -Wextra -o "$work/tick_calls" "$here/tick_calls.c" -lxcb -lxcb-res
@@ -141,25 +128,25 @@ measureState() {
     names=()
     for ((k = 1; k <= copies; ++k)); do
       (runClean "$work/program-$state-$k" "${desktop[@]}" "./$(basename "$gauge")") >"$work/gauge-$k.log" 2>&1 &
-      pids+=($!)
+      kalupa_bench_started $!
       names+=("gauge-$k")
       (runClean "$work" "$work/tick_calls") >"$work/calls-$k.log" 2>&1 &
-      pids+=($!)
+      kalupa_bench_started $!
       names+=("calls-$k")
     done
     (runClean "$work" "$work/bare_loop") >"$work/bare.log" 2>&1 &
-    pids+=($!)
+    kalupa_bench_started $!
     names+=(bare)
     (runClean "$work" conky -c "$here/conky.conf") >"$work/conky.log" 2>&1 &
-    pids+=($!)
+    kalupa_bench_started $!
     names+=(conky)
     (runClean "$work" "$work/tick_calls" --without-x) >"$work/files.log" 2>&1 &
-    pids+=($!)
+    kalupa_bench_started $!
     names+=(files)
   }
   pidOf() {
     local i
-    for i in "${!names[@]}"; do if [ "${names[$i]}" = "$1" ]; then echo "${pids[$i]}"; fi; done
+    for i in "${!names[@]}"; do if [ "${names[$i]}" = "$1" ]; then echo "${KALUPA_BENCH_PIDS[$i]}"; fi; done
   }
   # The median of the nanoseconds each process of a figure ran in the window.
   medianOf() {
@@ -175,22 +162,22 @@ measureState() {
   # for a run, so the windows' median is taken over several such draws.
   local i window
   local -a start finish lines
-  local resident= peak=
+  local resident='' peak=''
   for ((window = 1; window <= windows; ++window)); do
     startMeasured
     sleep "$warmUp"
     for i in "${!names[@]}"; do
-      if ! kill -0 "${pids[$i]}" 2>/dev/null; then
+      if ! kill -0 "${KALUPA_BENCH_PIDS[$i]}" 2>/dev/null; then
         echo "${names[$i]} is not running; its output:" >&2
         cat "$work/${names[$i]}.log" >&2
         exit 1
       fi
     done
     start=()
-    for i in "${!pids[@]}"; do start+=("$(cpuNanoseconds "${pids[$i]}")"); done
+    for i in "${!KALUPA_BENCH_PIDS[@]}"; do start+=("$(cpuNanoseconds "${KALUPA_BENCH_PIDS[$i]}")"); done
     sleep "$seconds"
     finish=()
-    for i in "${!pids[@]}"; do finish+=("$(cpuNanoseconds "${pids[$i]}")"); done
+    for i in "${!KALUPA_BENCH_PIDS[@]}"; do finish+=("$(cpuNanoseconds "${KALUPA_BENCH_PIDS[$i]}")"); done
     for i in "${!names[@]}"; do
       if [ -z "${finish[$i]}" ]; then
         echo "${names[$i]} stopped during the measurement; its output:" >&2
@@ -202,7 +189,7 @@ measureState() {
     resident="$(residentKilobytes "$(pidOf gauge-1)") $(residentKilobytes "$(pidOf bare)")"
     resident+=" $(residentKilobytes "$(pidOf conky)")"
     peak="$(peakKilobytes "$(pidOf gauge-1)")"
-    stopMeasured
+    kalupa_bench_stop
   done
   local load
   load="$(cut -d' ' -f1-3 /proc/loadavg)"

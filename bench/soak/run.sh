@@ -21,12 +21,15 @@
 # mount namespace where a moving copy of /proc/meminfo lies over the real one
 # (bench/lib/moving_meminfo.sh), so the memory text changes at every tick, and
 # needs root; quiet reads the real one.
+# What the script sources, shellcheck finds from its own folder.
+# shellcheck source-path=SCRIPTDIR
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../../scripts/lib/common.sh"
 source "$here/../lib/moving_meminfo.sh"
 source "$here/../lib/gauge.sh"
+source "$here/../lib/clean_up.sh"
 
 gauge="${1:-$KALUPA_RELEASE_DIR/bin/kalupa}"
 seconds="${2:-600}"
@@ -48,30 +51,15 @@ if [ "$state" = busy ] && [ -z "${KALUPA_BENCH_INNER:-}" ]; then
 fi
 
 work="$(mktemp -d)"
-gaugePid=
-yardstickPid=
-windowManagerPid=
-cleanUp() {
-  if [ -n "$gaugePid" ]; then kill "$gaugePid" 2>/dev/null || true; wait "$gaugePid" 2>/dev/null || true; fi
-  if [ -n "$yardstickPid" ]; then
-    kill "$yardstickPid" 2>/dev/null || true
-    wait "$yardstickPid" 2>/dev/null || true
-  fi
-  if [ -n "$windowManagerPid" ]; then
-    kill "$windowManagerPid" 2>/dev/null || true
-    wait "$windowManagerPid" 2>/dev/null || true
-  fi
-  kalupa_stop_xvfb
-  kalupa_stop_moving_meminfo
-  rm -rf "$work"
-}
-trap cleanUp EXIT
+kalupa_bench_clean_up_at_exit "$work"
 if [ -n "${KALUPA_BENCH_INNER:-}" ]; then kalupa_start_moving_meminfo "$work"; fi
 
 mkdir -p "$work/program" "$work/runtime" "$work/home"
 chmod 700 "$work/runtime"
 cp "$gauge" "$work/program/"
 # The yardstick as the gauge is built: optimised, against the same Qt.
+# pkg-config's flags are words of their own.
+# shellcheck disable=SC2046
 g++ -std=c++17 -O2 -fPIC -o "$work/empty_window" "$here/empty_window.cpp" $(pkg-config --cflags --libs Qt6Widgets)
 kalupa_start_xvfb 1024x768x24
 
@@ -84,7 +72,7 @@ runClean() {
 # The About box is a window of its own: a window manager gives it the focus
 # that its OK button's Return needs.
 (runClean openbox --config-file /dev/null) >"$work/openbox.log" 2>&1 &
-windowManagerPid=$!
+kalupa_bench_started $!
 
 peakKib() { awk '/^VmHWM:/ { print $2 }' "/proc/$1/status"; }
 # "rss anonymous private_dirty", in KiB, from smaps_rollup: the kernel walks
@@ -106,8 +94,7 @@ tool() { DISPLAY="$KALUPA_XVFB_DISPLAY" "$@"; }
 waitFor() {
   local what="$1"
   shift
-  local tries
-  for tries in $(seq 100); do
+  for _ in $(seq 100); do
     if "$@" >/dev/null 2>&1; then return 0; fi
     sleep 0.05
   done
@@ -120,9 +107,9 @@ notVisible() { ! tool xdotool search --onlyvisible "$@"; }
 # The gauge's Anonymous memory, every 10 ms, until the file $2 appears; then
 # the highest figure.
 samplePeak() {
-  local pid="$1" stop="$2" peak=0 key value unit
+  local pid="$1" stop="$2" peak=0 key value
   while [ ! -e "$stop" ]; do
-    while read -r key value unit; do
+    while read -r key value _; do
       if [ "$key" = Anonymous: ]; then
         if [ "$value" -gt "$peak" ]; then peak="$value"; fi
         break
@@ -139,7 +126,7 @@ samplePeak() {
 menuKib=0
 aboutKib=0
 openMenuAndAbout() {
-  local gaugeWindow x y width height
+  local gaugeWindow X Y WIDTH HEIGHT
   menuKib=0
   aboutKib=0
   gaugeWindow="$(visible --classname '^kalupa$' | head -n1)" || return 0
@@ -162,11 +149,11 @@ openMenuAndAbout() {
 # The yardstick, shown and settled, then gone before the gauge starts.
 runClean "$work/empty_window" >"$work/yardstick.log" 2>&1 &
 yardstickPid=$!
+kalupa_bench_started "$yardstickPid"
 waitFor "the empty window to show" visible --classname '^empty_window$' || true
 sleep 2
 yardstick="$(memoryOf "$yardstickPid")"
-kill "$yardstickPid"; wait "$yardstickPid" 2>/dev/null || true
-yardstickPid=
+kill "$yardstickPid"; kalupa_bench_wait "$yardstickPid"
 read -r _ yardstickAnonymous _ <<<"$yardstick"
 budgetKib=$((yardstickAnonymous + 1024))
 printf 'An empty Qt 6 widgets window, shown: %s\n' "$(describe "$yardstick")"
@@ -175,6 +162,7 @@ echo "The gauge ($state), every 10 s for $seconds s, the menu and the About box 
   "minute:"
 runClean "$work/program/kalupa" >"$work/gauge.log" 2>&1 &
 gaugePid=$!
+kalupa_bench_started "$gaugePid"
 waitFor "the gauge's window to show" visible --classname '^kalupa$' || true
 sleep 1
 fresh="$(memoryOf "$gaugePid")"
@@ -209,8 +197,7 @@ for ((elapsed = 10; elapsed <= seconds; elapsed += 10)); do
   printf '  %4d s  %s%s\n' "$elapsed" "$(describe "$last")" "$opened"
 done
 runPeak="$(peakKib "$gaugePid")"
-kill "$gaugePid"; wait "$gaugePid" 2>/dev/null || true
-gaugePid=
+kill "$gaugePid"; kalupa_bench_wait "$gaugePid"
 printf 'the yardstick'"'"'s Anonymous: %d KiB; the budget, with a mebibyte: %d KiB\n' "$yardstickAnonymous" "$budgetKib"
 printf 'fresh: %s\n' "$(describe "$fresh")"
 if [ "$openings" -gt 0 ]; then
@@ -240,9 +227,9 @@ echo "Leak check: $leakSeconds s under valgrind, then the session's end (SIGTERM
 runClean valgrind --leak-check=full --errors-for-leak-kinds=definite --show-leak-kinds=definite \
   --log-file="$work/valgrind.log" "$work/program/kalupa" >"$work/gauge.log" 2>&1 &
 gaugePid=$!
+kalupa_bench_started "$gaugePid"
 sleep "$leakSeconds"
-kill -TERM "$gaugePid"; wait "$gaugePid" 2>/dev/null || true
-gaugePid=
+kill -TERM "$gaugePid"; kalupa_bench_wait "$gaugePid"
 grep -E 'definitely lost|indirectly lost|ERROR SUMMARY' "$work/valgrind.log" | sed 's/^==[0-9]*== /  /'
 if grep -q 'definitely lost: 0 bytes' "$work/valgrind.log" || ! grep -q 'definitely lost' "$work/valgrind.log"; then
   echo "no definite leak"

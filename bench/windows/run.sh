@@ -13,11 +13,14 @@
 #
 # kalupa.exe defaults to build/windows/bin/kalupa.exe (scripts/build-windows
 # builds it), the windows to five of 15 seconds.
+# What the script sources, shellcheck finds from its own folder.
+# shellcheck source-path=SCRIPTDIR
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../../scripts/lib/common.sh"
 source "$here/../../scripts/lib/windows.sh"
+source "$here/../lib/clean_up.sh"
 
 exe="${1:-$KALUPA_ROOT/build/windows/bin/kalupa.exe}"
 seconds="${2:-15}"
@@ -36,20 +39,7 @@ kalupa_install_packages "${KALUPA_WINDOWS_BUILD_PACKAGES[@]}" "${KALUPA_WINE_PAC
   "${KALUPA_DISPLAY_PACKAGES[@]}"
 
 work="$(mktemp -d)"
-pids=()
-stopMeasured() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  pids=()
-}
-cleanUp() {
-  stopMeasured
-  kalupa_stop_wine
-  kalupa_stop_xvfb
-  rm -rf "$work"
-}
-trap cleanUp EXIT
+kalupa_bench_clean_up_at_exit "$work"
 
 x86_64-w64-mingw32-gcc -O2 -Wall -Wextra -static -o "$work/tick_calls.exe" "$here/tick_calls.c" -lwinmm
 
@@ -68,9 +58,11 @@ cpuNanoseconds() {
 # The Linux process running a Windows program of this run's prefix: Wine's
 # loader becomes it, and its command line names the program's file.
 processOf() {
-  local name="$1" pid tries
-  for tries in $(seq 100); do
-    for pid in $(ls /proc | grep -E '^[0-9]+$'); do
+  local name="$1" entry pid
+  for _ in $(seq 100); do
+    for entry in /proc/[0-9]*; do
+      pid="${entry#/proc/}"
+      [[ "$pid" =~ ^[0-9]+$ ]] || continue
       if tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" &&
         tr '\0' '\n' 2>/dev/null <"/proc/$pid/cmdline" | grep -qF "$name"; then
         echo "$pid"
@@ -93,17 +85,16 @@ lines=()
 for ((window = 1; window <= windows; ++window)); do
   (cd "$work/program" && exec env -u TMPDIR wine ./kalupa.exe) >"$work/gauge.log" 2>&1 &
   (cd "$work/calls" && exec env -u TMPDIR wine ./tick_calls.exe) >"$work/calls.log" 2>&1 &
-  pids=()
   for name in "${names[@]}"; do
     pid="$(processOf "$name")" || { echo "$name did not start" >&2; exit 1; }
-    pids+=("$pid")
+    kalupa_bench_started "$pid"
   done
   sleep "$warmUp"
   start=()
-  for pid in "${pids[@]}" "$KALUPA_WINESERVER_PID"; do start+=("$(cpuNanoseconds "$pid")"); done
+  for pid in "${KALUPA_BENCH_PIDS[@]}" "$KALUPA_WINESERVER_PID"; do start+=("$(cpuNanoseconds "$pid")"); done
   sleep "$seconds"
   finish=()
-  for pid in "${pids[@]}" "$KALUPA_WINESERVER_PID"; do finish+=("$(cpuNanoseconds "$pid")"); done
+  for pid in "${KALUPA_BENCH_PIDS[@]}" "$KALUPA_WINESERVER_PID"; do finish+=("$(cpuNanoseconds "$pid")"); done
   for i in 0 1; do
     if [ -z "${finish[$i]}" ]; then
       echo "${names[$i]} stopped during the measurement" >&2
@@ -111,13 +102,10 @@ for ((window = 1; window <= windows; ++window)); do
     fi
   done
   lines+=("${start[*]} ${finish[*]}")
-  # The gauge ends from its menu; here the prefix's programs are ended, the
-  # server stays for the next window.
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do
-    for _ in $(seq 50); do [ -d "/proc/$pid" ] || break; sleep 0.1; done
-  done
-  pids=()
+  # The gauge ends from its menu; here the prefix's programs are ended (Wine
+  # started them, so they are watched until they are gone), the server stays
+  # for the next window.
+  kalupa_bench_stop
 done
 
 echo "kalupa.exe and its yardstick under Wine: $windows windows of $seconds s, each after a fresh start and a" \

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the scripts and the benchmarks: the Debian packages the project
 # needs, how to install the missing ones, the Release build, and a private X
 # server. Sourced, not run; the caller sets `set -euo pipefail`.
@@ -35,6 +36,8 @@ KALUPA_PACKAGES=(
   "${KALUPA_WAYLAND_PACKAGES[@]}" "${KALUPA_DESKTOP_TEST_PACKAGES[@]}" "${KALUPA_WINDOW_MANAGER_PACKAGES[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev
   dbus python3 python3-dbusmock
+  # The check of every shell script of the tree.
+  shellcheck
   # The profile files' tests build a Japanese EUC-JP locale of their own
   # from its sources with localedef.
   locales
@@ -105,8 +108,7 @@ kalupa_start_xvfb() {
   numberFile="$(mktemp)"
   "$KALUPA_ROOT/scripts/lib/xvfb" 3 "$geometry" 3>"$numberFile" >/dev/null 2>&1 &
   KALUPA_XVFB_PID=$!
-  local tries
-  for tries in $(seq 100); do
+  for _ in $(seq 100); do
     if grep -q '^[0-9][0-9]*$' "$numberFile" 2>/dev/null; then break; fi
     if ! kill -0 "$KALUPA_XVFB_PID" 2>/dev/null; then break; fi
     sleep 0.1
@@ -119,6 +121,8 @@ kalupa_start_xvfb() {
     kalupa_stop_xvfb
     return 1
   fi
+  # The callers read it.
+  # shellcheck disable=SC2034
   KALUPA_XVFB_DISPLAY=":$number"
 }
 

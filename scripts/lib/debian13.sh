@@ -10,7 +10,9 @@ KALUPA_DEBIAN13_DIR="$KALUPA_ROOT/build/debian13"
 KALUPA_DEBIAN13_TREE="$KALUPA_DEBIAN13_DIR/root"
 # Where the copy of the source lives inside the tree.
 KALUPA_DEBIAN13_SOURCE=/kalupa
-# What making and entering the tree needs on the machine.
+# What making and entering the tree needs on the machine (scripts/test
+# installs it).
+# shellcheck disable=SC2034
 KALUPA_DEBIAN13_PACKAGES=(debootstrap)
 
 # The archive of the first Debian source the machine's apt names (deb822
@@ -79,7 +81,7 @@ kalupa_debian13_copy_source() {
   mkdir -p "$copy"
   find "$copy" -mindepth 1 -maxdepth 1 ! -name build -exec rm -rf -- {} +
   (
-    cd "$KALUPA_ROOT"
+    cd "$KALUPA_ROOT" || exit
     git ls-files -z --cached --others --exclude-standard |
       while IFS= read -r -d '' file; do if [ -e "$file" ]; then printf '%s\0' "$file"; fi; done |
       tar --null --no-recursion -T - -cf -
@@ -92,6 +94,8 @@ kalupa_debian13_copy_source() {
 # tree's.
 kalupa_in_debian13() {
   cp -- /etc/resolv.conf "$KALUPA_DEBIAN13_TREE/etc/resolv.conf"
+  # The inner shell expands its own arguments.
+  # shellcheck disable=SC2016
   unshare --mount --propagation private /bin/sh -euc '
     tree="$1"; shift
     mount -t proc proc "$tree/proc"

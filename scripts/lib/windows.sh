@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by scripts/build-windows and scripts/test: the Windows build, cross-
 # compiled with mingw-w64, and a private Wine prefix under build/ to run it in.
 # The prefix is never the user's ~/.wine. Sourced after common.sh, not run;
@@ -5,12 +6,17 @@
 
 # What cross-building needs, and for the tests GoogleTest's sources, which
 # come with libgtest-dev and libgmock-dev and are built for Windows with them.
+# These lists and the toolchain are read by the scripts that source this file.
+# shellcheck disable=SC2034
 KALUPA_WINDOWS_BUILD_PACKAGES=(g++-mingw-w64-x86-64-posix cmake make)
+# shellcheck disable=SC2034
 KALUPA_WINDOWS_TEST_PACKAGES=(libgtest-dev libgmock-dev)
 # What running the Windows build here needs: Wine, and the fonts it lacks for
 # the menus and the layouts (Liberation Sans stands in for Arial).
+# shellcheck disable=SC2034
 KALUPA_WINE_PACKAGES=(wine wine64 fonts-ipafont-gothic fonts-liberation)
 
+# shellcheck disable=SC2034
 KALUPA_WINDOWS_TOOLCHAIN="$KALUPA_ROOT/cmake/mingw-w64-x86_64.cmake"
 
 # Points every Wine call of this shell at prefix and quiets Wine: no debug
@@ -90,8 +96,7 @@ kalupa_make_wine_prefix() {
   # start a server of its own, which ends a few seconds after its last
   # program, and this one would give way to it. (Where the lock cannot be
   # seen, the set-up goes on after a while, as long as the server runs.)
-  local tries
-  for tries in $(seq 100); do
+  for _ in $(seq 100); do
     if kalupa_holds_a_lock "$KALUPA_WINESERVER_PID"; then break; fi
     if ! kill -0 "$KALUPA_WINESERVER_PID" 2>/dev/null; then break; fi
     sleep 0.1
