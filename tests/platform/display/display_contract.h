@@ -221,11 +221,13 @@ TYPED_TEST_P(DisplayContract, EveryMonitorOfADividedScreenIsGiven) {
 
 TYPED_TEST_P(DisplayContract, AWindowIsKeptOnTopWithoutBeingMovedOrResized) {
     constexpr std::uint32_t kFlags = SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE;
+    // windows.h has a macro of the same name, of its own handle type.
+    const WindowHandle topmost = reinterpret_cast<WindowHandle>(HWND_TOPMOST);
     auto window = TypeParam::Toolkit().CreateWindow(WindowStyle{});
     window->Move(1500, 3000, 1665, 825);
     // As the gauge and its About box do it: before the window is shown, and
     // with a place and size that are to be ignored.
-    EXPECT_NE(this->display.SetWindowPos(window->Handle(), HWND_TOPMOST, 7, 9, 0, 0, kFlags), 0);
+    EXPECT_NE(this->display.SetWindowPos(window->Handle(), topmost, 7, 9, 0, 0, kFlags), 0);
     window->Show();
     TypeParam::Settle();
     EXPECT_TRUE(TypeParam::Topmost(*window));
