@@ -105,13 +105,17 @@ public:
 class DisplayServices {
 public:
     virtual ~DisplayServices() = default;
+    // A reading may give where the pointer was at the reading before: the X
+    // display answers each with the server's answer to the question it put
+    // at the one before, so that no tick waits for the server.
     virtual std::int32_t GetCursorPos(Point& position) = 0;
     virtual std::int32_t GetSystemMetrics(std::int32_t index) = 0;
     // Fills monitors with every monitor of the screen and returns nonzero;
     // 0 when the display cannot say.
     virtual std::int32_t EnumDisplayMonitors(std::vector<MonitorInfo>& monitors) = 0;
     // Negative while the key, here a mouse button, is held down. The buttons
-    // are as the last GetCursorPos found them.
+    // are no older than the last GetCursorPos: the X display gives them as
+    // that reading found them, Windows as they are now.
     virtual std::int16_t GetAsyncKeyState(std::int32_t key) = 0;
     virtual std::int32_t SetWindowPos(WindowHandle window, WindowHandle insertAfter, std::int32_t x,
                                       std::int32_t y, std::int32_t cx, std::int32_t cy,

@@ -7,12 +7,14 @@
 #include <QPainter>
 #include <QtMath>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QWidget>
 #include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "gauge/form1.h"
@@ -55,6 +57,40 @@ struct QtSystem {
             items.push_back(action->isSeparator() ? "-" : action->text().toStdString());
         return items;
     }
+    static bool RunUntil(const std::function<bool()>& done) {
+        QEventLoop loop;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+            if (done()) loop.quit();
+        });
+        QTimer giveUp;
+        giveUp.setSingleShot(true);
+        QObject::connect(&giveUp, &QTimer::timeout, &loop, [&] { loop.quit(); });
+        look.start(1);
+        giveUp.start(10000);
+        if (!done()) loop.exec();
+        toolkit->Lock().Hold();
+        return done();
+    }
+    static void Press(Window& window, const MouseEvent& at, bool doubleClick) {
+        QWidget& widget = static_cast<QtWindow&>(window).Widget();
+        const Qt::MouseButton button = at.button == kButtonLeft    ? Qt::LeftButton
+                                       : at.button == kButtonRight ? Qt::RightButton
+                                                                   : Qt::MiddleButton;
+        Qt::KeyboardModifiers keys;
+        if (at.shift & kShiftMask) keys |= Qt::ShiftModifier;
+        if (at.shift & kCtrlMask) keys |= Qt::ControlModifier;
+        if (at.shift & kAltMask) keys |= Qt::AltModifier;
+        const QPointF local(at.x, at.y);
+        QMouseEvent press(doubleClick ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress, local,
+                          widget.mapToGlobal(local), button, button, keys);
+        QCoreApplication::sendEvent(&widget, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, local, widget.mapToGlobal(local), button, Qt::NoButton, keys);
+        QCoreApplication::sendEvent(&widget, &release);
+    }
+    // The offscreen platform has one screen of 800 x 800 logical pixels.
+    static std::size_t MonitorCount() { return 1; }
+    static MonitorArea PrimaryMonitorPixels() { return {0, 0, 800, 800, true}; }
 };
 
 }  // namespace
@@ -420,17 +456,6 @@ TEST(QtMenus, TheSeparatorIsAPlainLine) {
     plain.resize(plain.sizeHint());
     QImage drawn = menu.grab(line).toImage();
     EXPECT_EQ(drawn, plain.grab(line).toImage());
-}
-
-TEST(QtToolkitFacts, MonitorsInTwipsOfWindowPlaces) {
-    // The offscreen platform has one screen of 800 x 800 logical pixels.
-    std::vector<MonitorArea> monitors = toolkit->Monitors();
-    ASSERT_EQ(monitors.size(), 1u);
-    EXPECT_EQ(monitors[0].left, 0);
-    EXPECT_EQ(monitors[0].top, 0);
-    EXPECT_EQ(monitors[0].width, 800 * 15);
-    EXPECT_EQ(monitors[0].height, 800 * 15);
-    EXPECT_TRUE(monitors[0].primary);
 }
 
 // The display without an X connection, as where the toolkit draws on no X

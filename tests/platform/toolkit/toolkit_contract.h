@@ -2,14 +2,27 @@
 
 // What every WindowToolkit does alike, written once and run against each: the
 // gauge's window, its bars and texts drawn as the layout says, pictures,
-// positions, unloading, menus and the program's facts. A system's test file
-// says how to reach its toolkit and how to read a window's pixels and a menu's
-// items, then runs the suite:
+// positions, unloading, menus, timers, presses, monitors, file lists and the
+// program's facts. A system's test file says how to reach its toolkit, how to
+// read a window's pixels and a menu's items, how to run its events, how the
+// system presses a mouse button on a window and what it says its primary
+// monitor is, then runs the suite:
 //
 //   struct QtSystem {
 //       static WindowToolkit& Toolkit();
 //       static Pixels Grab(Window& window);                     // the client area as drawn
 //       static std::vector<std::string> MenuItems(Menu& menu);  // captions; "-" for a separator
+//       // Delivers the toolkit's events until done() holds; false when ten
+//       // seconds went by first, so that a broken timer fails instead of hanging.
+//       static bool RunUntil(const std::function<bool()>& done);
+//       // A press (or, with doubleClick, the second press of a double-click)
+//       // of event.button with event.shift's keys held, at event.x, event.y
+//       // in pixels of the window's client area, as the system delivers it.
+//       static void Press(Window& window, const MouseEvent& event, bool doubleClick);
+//       // How many monitors there are, and the primary one in the pixels
+//       // windows are moved in, as the system itself says.
+//       static std::size_t MonitorCount();
+//       static MonitorArea PrimaryMonitorPixels();
 //   };
 //   INSTANTIATE_TYPED_TEST_SUITE_P(Qt, ToolkitContract, QtSystem);
 //
@@ -23,6 +36,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -341,6 +355,185 @@ TYPED_TEST_P(ToolkitContract, TheProgramsFactsAreTheOnesItWasMadeWith) {
     EXPECT_EQ(this->toolkit.BuildNote(), "built for the tests");
 }
 
+TYPED_TEST_P(ToolkitContract, AClientAreaGivenInTwipsIsTheWindowsSize) {
+    WindowStyle style;
+    style.clientWidthTwips = 1665;
+    style.clientHeightTwips = 825;
+    auto window = this->toolkit.CreateWindow(style);
+    Pixels image = TypeParam::Grab(*window);
+    EXPECT_EQ(image.width, 1665 / 15);
+    EXPECT_EQ(image.height, 825 / 15);
+}
+
+TYPED_TEST_P(ToolkitContract, HidingAndShowingAreSeen) {
+    auto window = this->toolkit.CreateWindow(WindowStyle{});
+    EXPECT_TRUE(window->Loaded()) << "a window is loaded as it is made";
+    EXPECT_FALSE(window->Visible()) << "and shown only when asked";
+    window->Show();
+    EXPECT_TRUE(window->Visible());
+    window->Hide();
+    EXPECT_FALSE(window->Visible());
+    EXPECT_TRUE(window->Loaded()) << "a hidden window stays loaded";
+}
+
+TYPED_TEST_P(ToolkitContract, PressesAndDoubleClicksGoToTheTextUnderThePointer) {
+    auto window = this->toolkit.CreateWindow(WindowStyle{});
+    window->Move(0, 0, 1665, 825);
+    Label& caption = window->AddLabel(2, {{5, 24, 33, 17}, "USER", 0, Alignment::Left, Font{}, true});
+    window->AddShape(2, {{4, 44, 100, 4}, 0x00FF8080, 0x00FFC0C0, true});
+    std::vector<std::string> events;
+    window->OnMouseDown = [&](const MouseEvent& e) {
+        events.push_back("window " + std::to_string(e.button) + " " + std::to_string(e.shift) + " at " +
+                         std::to_string(static_cast<int>(e.x)) + "," + std::to_string(static_cast<int>(e.y)));
+    };
+    window->OnDblClick = [&] { events.push_back("window double-click"); };
+    caption.OnMouseDown = [&](int index, const MouseEvent& e) {
+        events.push_back("label " + std::to_string(index) + " " + std::to_string(e.button) + " " +
+                         std::to_string(e.shift) + " at " + std::to_string(static_cast<int>(e.x)) + "," +
+                         std::to_string(static_cast<int>(e.y)));
+    };
+    caption.OnDblClick = [&](int index) { events.push_back("label " + std::to_string(index) + " double-click"); };
+    struct Case {
+        MouseEvent press;
+        bool doubleClick;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{kButtonLeft, 0, 60, 30}, false, "window 1 0 at 60,30"},
+        {{kButtonLeft, kShiftMask, 60, 30}, false, "window 1 1 at 60,30"},
+        {{kButtonRight, kCtrlMask, 60, 30}, false, "window 2 2 at 60,30"},
+        {{kButtonMiddle, 0, 60, 30}, false, "window 4 0 at 60,30"},
+        // Only the left button double-clicks; a second press of another is a press.
+        {{kButtonRight, 0, 60, 30}, true, "window 2 0 at 60,30"},
+        {{kButtonLeft, 0, 60, 30}, true, "window double-click"},
+        // Within the text's box, in its own coordinates.
+        {{kButtonLeft, 0, 10, 30}, false, "label 2 1 0 at 5,6"},
+        {{kButtonRight, kShiftMask, 37, 40}, false, "label 2 2 1 at 32,16"},
+        {{kButtonLeft, 0, 10, 30}, true, "label 2 double-click"},
+        {{kButtonRight, 0, 10, 30}, true, "label 2 2 0 at 5,6"},
+        // Just outside the box, and on a bar, which has no events of its own.
+        {{kButtonLeft, 0, 38, 30}, false, "window 1 0 at 38,30"},
+        {{kButtonLeft, 0, 4, 30}, false, "window 1 0 at 4,30"},
+        {{kButtonLeft, 0, 20, 45}, false, "window 1 0 at 20,45"},
+        {{kButtonLeft, 0, 20, 45}, true, "window double-click"},
+    };
+    for (const Case& row : cases) {
+        events.clear();
+        TypeParam::Press(*window, row.press, row.doubleClick);
+        EXPECT_EQ(events, std::vector<std::string>{row.expected}) << row.expected;
+    }
+}
+
+TYPED_TEST_P(ToolkitContract, ATimerKeepsFiringWhileItsWindowIsHidden) {
+    auto window = this->toolkit.CreateWindow(WindowStyle{});
+    window->Move(0, 0, 1665, 825);
+    int ticks = 0;
+    window->AddTimer(10).OnTimer = [&] { ++ticks; };
+    window->Show();
+    ASSERT_TRUE(TypeParam::RunUntil([&] { return ticks >= 2; })) << "the timer fires from the start";
+    window->Hide();
+    const int whenHidden = ticks;
+    EXPECT_TRUE(TypeParam::RunUntil([&] { return ticks >= whenHidden + 5; })) << "hidden, it fires on";
+
+    auto neverShown = this->toolkit.CreateWindow(WindowStyle{});
+    int neverShownTicks = 0;
+    neverShown->AddTimer(10).OnTimer = [&] { ++neverShownTicks; };
+    EXPECT_TRUE(TypeParam::RunUntil([&] { return neverShownTicks >= 5; })) << "and so does a window never shown";
+}
+
+// Neither the Win32 timer nor Qt's timer off X (the offscreen platform) stops
+// with its window's Unload; only the clock timer under X does. This runs once
+// they do.
+TYPED_TEST_P(ToolkitContract, DISABLED_ATimerStopsWithItsWindowsUnload) {
+    auto window = this->toolkit.CreateWindow(WindowStyle{});
+    auto other = this->toolkit.CreateWindow(WindowStyle{});
+    int ticks = 0;
+    int otherTicks = 0;
+    window->AddTimer(10).OnTimer = [&] { ++ticks; };
+    other->AddTimer(10).OnTimer = [&] { ++otherTicks; };
+    ASSERT_TRUE(TypeParam::RunUntil([&] { return ticks >= 2; }));
+    window->Unload();
+    const int whenUnloaded = ticks;
+    const int otherWhenUnloaded = otherTicks;
+    ASSERT_TRUE(TypeParam::RunUntil([&] { return otherTicks >= otherWhenUnloaded + 5; }));
+    EXPECT_EQ(ticks, whenUnloaded) << "no tick of an unloaded window";
+}
+
+TYPED_TEST_P(ToolkitContract, TimersFireWhileAModalWindowIsUpAndCanUnloadIt) {
+    auto owner = this->toolkit.CreateWindow(WindowStyle{});
+    owner->Move(0, 0, 1665, 825);
+    owner->Show();
+    WindowStyle boxStyle;
+    boxStyle.border = BorderStyle::FixedToolWindow;
+    boxStyle.clientWidthTwips = 3000;
+    boxStyle.clientHeightTwips = 1500;
+    boxStyle.centerOnOwner = true;
+    auto box = this->toolkit.CreateWindow(boxStyle);
+    int ticks = 0;
+    bool shownWhileTicking = false;
+    owner->AddTimer(10).OnTimer = [&] {
+        if (++ticks < 3) return;
+        if (ticks == 3) {
+            shownWhileTicking = box->Visible();
+            box->Unload();
+        }
+    };
+    box->ShowModal(*owner);  // returns once a tick has unloaded it
+    EXPECT_GE(ticks, 3);
+    EXPECT_TRUE(shownWhileTicking) << "the ticks came while the modal window was up";
+    EXPECT_FALSE(box->Loaded());
+    EXPECT_FALSE(box->Visible());
+    const int after = ticks;
+    EXPECT_TRUE(TypeParam::RunUntil([&] { return ticks >= after + 3; })) << "the owner's timer goes on";
+}
+
+TYPED_TEST_P(ToolkitContract, MonitorsAreInTwipsWithThePrimaryFlagged) {
+    const MonitorArea expected = TypeParam::PrimaryMonitorPixels();
+    std::vector<MonitorArea> monitors = this->toolkit.Monitors();
+    ASSERT_EQ(monitors.size(), TypeParam::MonitorCount());
+    EXPECT_EQ(std::count_if(monitors.begin(), monitors.end(), [](const MonitorArea& m) { return m.primary; }), 1);
+    for (const MonitorArea& monitor : monitors) {
+        EXPECT_GT(monitor.width, 0);
+        EXPECT_GT(monitor.height, 0);
+    }
+    auto primary = std::find_if(monitors.begin(), monitors.end(), [](const MonitorArea& m) { return m.primary; });
+    ASSERT_NE(primary, monitors.end());
+    EXPECT_DOUBLE_EQ(primary->left, expected.left * kTwipsPerPixel);
+    EXPECT_DOUBLE_EQ(primary->top, expected.top * kTwipsPerPixel);
+    EXPECT_DOUBLE_EQ(primary->width, expected.width * kTwipsPerPixel);
+    EXPECT_DOUBLE_EQ(primary->height, expected.height * kTwipsPerPixel);
+}
+
+TYPED_TEST_P(ToolkitContract, FileListsListMatchingOrdinaryFilesByNameIgnoringCase) {
+    TemporaryFolder folder;
+    for (const char* name : {"b.JPG", "a.bmp", "C.bmp", "notes.txt", "d.bmp.txt"}) std::ofstream(folder.File(name)) << "x";
+    std::filesystem::create_directory(folder.File("folder.bmp"));
+    auto window = this->toolkit.CreateWindow(WindowStyle{});
+    FileList& list = window->AddFileList("*.bmp;*.jpg");
+    list.SetPath(folder.Path());
+    list.Refresh();
+    ASSERT_EQ(list.ListCount(), 3);
+    EXPECT_EQ(list.List(0), "a.bmp");
+    EXPECT_EQ(list.List(1), "b.JPG");
+    EXPECT_EQ(list.List(2), "C.bmp");
+    EXPECT_EQ(list.List(3), "");
+    EXPECT_EQ(list.List(-1), "");
+    std::ofstream(folder.File("0.jpg")) << "x";
+    EXPECT_EQ(list.ListCount(), 3) << "the folder is read again only when asked";
+    list.Refresh();
+    EXPECT_EQ(list.ListCount(), 4);
+    EXPECT_EQ(list.List(0), "0.jpg");
+}
+
+TYPED_TEST_P(ToolkitContract, TheProgramsFolderHasNoTrailingSlash) {
+    const std::string folder = this->toolkit.AppPath();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_TRUE(std::filesystem::is_directory(folder)) << folder;
+    if (folder != std::filesystem::path(folder).root_path().generic_string()) {
+        EXPECT_NE(folder.back(), '/') << folder;
+    }
+}
+
 REGISTER_TYPED_TEST_SUITE_P(ToolkitContract, TheGaugeWindowIsItsSize, BarsAreAsLongAsTheirReadings,
                             TextsAreDrawnInTheirColours, ALongTextIsCondensedIntoItsBox,
                             PicturesAreDrawnAtTheTopLeftAtTheirOwnSize,
@@ -348,7 +541,13 @@ REGISTER_TYPED_TEST_SUITE_P(ToolkitContract, TheGaugeWindowIsItsSize, BarsAreAsL
                             APictureIsReadAsFarAsItNeedsHoweverLongItsFile,
                             PositionsInTwipsAreHeldWithinWhatAWindowCanHold, UnloadRaisesTheEventOnce,
                             MenuCaptionsSeparatorsAndAccessKeys, DirFindsOrdinaryFilesOnly,
-                            TheProgramsFactsAreTheOnesItWasMadeWith);
+                            TheProgramsFactsAreTheOnesItWasMadeWith, AClientAreaGivenInTwipsIsTheWindowsSize,
+                            HidingAndShowingAreSeen, PressesAndDoubleClicksGoToTheTextUnderThePointer,
+                            ATimerKeepsFiringWhileItsWindowIsHidden, DISABLED_ATimerStopsWithItsWindowsUnload,
+                            TimersFireWhileAModalWindowIsUpAndCanUnloadIt,
+                            MonitorsAreInTwipsWithThePrimaryFlagged,
+                            FileListsListMatchingOrdinaryFilesByNameIgnoringCase,
+                            TheProgramsFolderHasNoTrailingSlash);
 
 // The facts each system's test program makes its toolkit with.
 inline ProgramFacts FactsForTheTests() { return {1, 4, "1.4.0.1", "built for the tests"}; }

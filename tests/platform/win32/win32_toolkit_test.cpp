@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -53,10 +55,48 @@ testing::Pixels Grab(Window& window) {
     return image;
 }
 
-// The Win32 toolkit for the shared suite: its pixels as the window paints them.
+// Runs the message loop until done or, so that a broken timer fails the test
+// instead of hanging it, ten seconds have passed; a system timer wakes the
+// loop to look. False when the time ran out.
+bool RunUntil(const std::function<bool()>& done) {
+    ULONGLONG giveUp = GetTickCount64() + 10000;
+    UINT_PTR wake = SetTimer(nullptr, 0, 500, nullptr);
+    toolkit->RunMessagesUntil([&] { return done() || GetTickCount64() > giveUp; }, nullptr);
+    KillTimer(nullptr, wake);
+    return done();
+}
+
+// The Win32 toolkit for the shared suite: its pixels as the window paints
+// them, and presses as the window's messages.
 struct Win32System {
     static WindowToolkit& Toolkit() { return *toolkit; }
     static testing::Pixels Grab(Window& window) { return kalupa::Grab(window); }
+    static bool RunUntil(const std::function<bool()>& done) { return kalupa::RunUntil(done); }
+    static void Press(Window& window, const MouseEvent& at, bool doubleClick) {
+        struct Messages {
+            std::int16_t button;
+            UINT down, doubleClick;
+            WPARAM key;
+        };
+        const Messages table[] = {{kButtonLeft, WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, MK_LBUTTON},
+                                  {kButtonRight, WM_RBUTTONDOWN, WM_RBUTTONDBLCLK, MK_RBUTTON},
+                                  {kButtonMiddle, WM_MBUTTONDOWN, WM_MBUTTONDBLCLK, MK_MBUTTON}};
+        const Messages* messages = std::find_if(std::begin(table), std::end(table),
+                                                [&](const Messages& m) { return m.button == at.button; });
+        WPARAM keys = messages->key;
+        if (at.shift & kShiftMask) keys |= MK_SHIFT;
+        if (at.shift & kCtrlMask) keys |= MK_CONTROL;
+        const LPARAM position = MAKELPARAM(static_cast<int>(at.x), static_cast<int>(at.y));
+        SendMessageW(static_cast<Win32Window&>(window).Hwnd(), doubleClick ? messages->doubleClick : messages->down,
+                     keys, position);
+    }
+    static std::size_t MonitorCount() { return static_cast<std::size_t>(GetSystemMetrics(SM_CMONITORS)); }
+    // Windows puts the primary monitor's top-left at the origin, and gives
+    // its size in device pixels.
+    static MonitorArea PrimaryMonitorPixels() {
+        const double scale = toolkit->PositionScale();
+        return {0, 0, GetSystemMetrics(SM_CXSCREEN) / scale, GetSystemMetrics(SM_CYSCREEN) / scale, true};
+    }
     static std::vector<std::string> MenuItems(Menu& menu) {
         HMENU built = static_cast<Win32Menu&>(menu).Build();
         std::vector<std::string> items;
@@ -212,53 +252,10 @@ TEST(Win32Windows, ShowingAndSetFocusFromTheBackgroundTakeNoForeground) {
     EXPECT_FALSE(OwnWindow(GetForegroundWindow()));
 }
 
-TEST(Win32Windows, PressesAndDoubleClicksGoToTheTextUnderThePointer) {
-    auto window = toolkit->CreateWindow(WindowStyle{});
-    window->Move(0, 0, 1665, 825);
-    Label& caption = window->AddLabel(2, {{5, 24, 33, 17}, "USER", 0, Alignment::Left, Font{}, true});
-    std::vector<std::string> events;
-    window->OnMouseDown = [&](const MouseEvent& e) {
-        events.push_back("window " + std::to_string(e.button) + " " + std::to_string(e.shift) + " at " +
-                         std::to_string(static_cast<int>(e.x)) + "," + std::to_string(static_cast<int>(e.y)));
-    };
-    window->OnDblClick = [&] { events.push_back("window double-click"); };
-    caption.OnMouseDown = [&](int index, const MouseEvent& e) {
-        events.push_back("label " + std::to_string(index) + " " + std::to_string(e.button) + " at " +
-                         std::to_string(static_cast<int>(e.x)) + "," + std::to_string(static_cast<int>(e.y)));
-    };
-    caption.OnDblClick = [&](int index) { events.push_back("label " + std::to_string(index) + " double-click"); };
-    HWND hwnd = static_cast<Win32Window&>(*window).Hwnd();
-    struct Case {
-        UINT message;
-        WPARAM keys;
-        int x, y;
-        const char* expected;
-    };
-    for (Case row : {Case{WM_LBUTTONDOWN, MK_LBUTTON, 60, 50, "window 1 0 at 60,50"},
-                     Case{WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, 60, 50, "window 1 1 at 60,50"},
-                     Case{WM_RBUTTONDOWN, MK_RBUTTON | MK_CONTROL, 60, 50, "window 2 2 at 60,50"},
-                     Case{WM_MBUTTONDOWN, MK_MBUTTON, 60, 50, "window 4 0 at 60,50"},
-                     Case{WM_RBUTTONDBLCLK, MK_RBUTTON, 60, 50, "window 2 0 at 60,50"},
-                     Case{WM_LBUTTONDOWN, MK_LBUTTON, 10, 30, "label 2 1 at 5,6"},
-                     Case{WM_LBUTTONDBLCLK, MK_LBUTTON, 10, 30, "label 2 double-click"},
-                     Case{WM_LBUTTONDBLCLK, MK_LBUTTON, 60, 50, "window double-click"}}) {
-        events.clear();
-        SendMessageW(hwnd, row.message, row.keys, MAKELPARAM(row.x, row.y));
-        EXPECT_EQ(events, std::vector<std::string>{row.expected}) << row.expected;
-    }
-}
-
-// Runs the message loop until done or, so that a broken timer fails the test
-// instead of hanging it, ten seconds have passed; a system timer wakes the
-// loop to look.
-void RunUntil(const std::function<bool()>& done) {
-    ULONGLONG giveUp = GetTickCount64() + 10000;
-    UINT_PTR wake = SetTimer(nullptr, 0, 500, nullptr);
-    toolkit->RunMessagesUntil([&] { return done() || GetTickCount64() > giveUp; }, nullptr);
-    KillTimer(nullptr, wake);
-}
-
-TEST(Win32Timers, TicksArriveWhileAModalWindowIsOpenAndCanCloseIt) {
+// The About box, a dialog whose keys go through the modal loop, closed by a
+// tick of its owner's (that ticks arrive meanwhile is the shared suite's):
+// the owner takes input again, and a stopped timer ticks no more.
+TEST(Win32Timers, AModalDialogClosedByATickGivesItsOwnerInputBackAndAStoppedTimerStaysStill) {
     auto owner = toolkit->CreateWindow(WindowStyle{});
     owner->Move(0, 0, 1665, 825);
     Timer& timer = owner->AddTimer(10);
@@ -282,15 +279,6 @@ TEST(Win32Timers, TicksArriveWhileAModalWindowIsOpenAndCanCloseIt) {
     EXPECT_EQ(ticks, ticksWhenStopped) << "a stopped timer does not tick";
 }
 
-TEST(Win32Timers, AHiddenWindowKeepsTicking) {
-    auto window = toolkit->CreateWindow(WindowStyle{});
-    int ticks = 0;
-    window->AddTimer(10).OnTimer = [&] { ++ticks; };
-    window->Hide();
-    RunUntil([&] { return ticks >= 5; });
-    EXPECT_GE(ticks, 5);
-}
-
 TEST(Win32ToolkitFacts, TheProgramFolderHasForwardSlashes) {
     struct Case {
         const char* program;
@@ -302,18 +290,6 @@ TEST(Win32ToolkitFacts, TheProgramFolderHasForwardSlashes) {
         EXPECT_EQ(FolderOfProgram(row.program), row.folder) << row.program;
     std::string own = toolkit->AppPath();
     EXPECT_EQ(own.find('\\'), std::string::npos) << own;
-}
-
-TEST(Win32ToolkitFacts, MonitorsInTwipsOfWindowPlacesWithThePrimaryAtTheOrigin) {
-    std::vector<MonitorArea> monitors = toolkit->Monitors();
-    ASSERT_FALSE(monitors.empty());
-    EXPECT_EQ(std::count_if(monitors.begin(), monitors.end(), [](const MonitorArea& m) { return m.primary; }), 1);
-    auto primary = std::find_if(monitors.begin(), monitors.end(), [](const MonitorArea& m) { return m.primary; });
-    ASSERT_NE(primary, monitors.end());
-    EXPECT_EQ(primary->left, 0);
-    EXPECT_EQ(primary->top, 0);
-    EXPECT_DOUBLE_EQ(primary->width, GetSystemMetrics(SM_CXSCREEN) * 15 / toolkit->PositionScale());
-    EXPECT_DOUBLE_EQ(primary->height, GetSystemMetrics(SM_CYSCREEN) * 15 / toolkit->PositionScale());
 }
 
 TEST(Win32Session, TheEndOfTheSessionUnloadsEveryWindow) {

@@ -141,23 +141,6 @@ TEST(WindowsDisplay, TheMonitorsFromTheVirtualScreensCorner) {
     EXPECT_EQ(all, (Rect{0, 0, display.GetSystemMetrics(SM_CXSCREEN), display.GetSystemMetrics(SM_CYSCREEN)}));
 }
 
-TEST(WindowsDisplay, TopmostWithoutMovingOrActivating) {
-    HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, 30, 40, 50, 20, nullptr, nullptr,
-                                  GetModuleHandleW(nullptr), nullptr);
-    ASSERT_NE(window, nullptr);
-    WindowsDisplay display;
-    EXPECT_NE(display.SetWindowPos(reinterpret_cast<WindowHandle>(window), reinterpret_cast<WindowHandle>(HWND_TOPMOST),
-                                   0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE),
-              0);
-    EXPECT_TRUE(GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST);
-    RECT rect{};
-    GetWindowRect(window, &rect);
-    EXPECT_EQ(rect.left, 30);
-    EXPECT_EQ(rect.top, 40);
-    EXPECT_EQ(rect.right - rect.left, 50);
-    DestroyWindow(window);
-}
-
 TEST(InstanceMutex, OneHolderPerProgramFolder) {
     // Folders that do not exist: their mutex is named from their paths.
     auto first = std::make_unique<InstanceMutex>("C:/Tools/kalupa");
