@@ -2,6 +2,7 @@
 
 #include <QCursor>
 #include <cmath>
+#include <utility>
 
 namespace kalupa {
 
@@ -30,11 +31,11 @@ QtButton::QtButton(QWidget& parent, const ButtonStyle& style)
     });
 }
 
-QtTimer::QtTimer(int intervalMilliseconds) {
+QtTimer::QtTimer(int intervalMilliseconds, std::function<bool()> loaded) : loaded_(std::move(loaded)) {
     timer_.setTimerType(Qt::PreciseTimer);
     timer_.setInterval(intervalMilliseconds);
     QObject::connect(&timer_, &QTimer::timeout, [this] {
-        if (OnTimer) OnTimer();
+        if (OnTimer && loaded_()) OnTimer();
     });
     timer_.start();
 }

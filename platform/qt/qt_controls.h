@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QRect>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,11 +40,13 @@ private:
 
 class QtTimer final : public StoppableTimer {
 public:
-    explicit QtTimer(int intervalMilliseconds);
+    // Fires while loaded() says its window is loaded.
+    QtTimer(int intervalMilliseconds, std::function<bool()> loaded);
     void Stop() override { timer_.stop(); }
 
 private:
     QTimer timer_;
+    std::function<bool()> loaded_;
 };
 
 class QtMenuItem final : public MenuItem {

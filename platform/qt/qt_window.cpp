@@ -390,7 +390,7 @@ Timer& QtWindow::AddTimer(int intervalMilliseconds) {
         timers_.push_back(std::make_unique<ClockTimer>(
             intervalMilliseconds, toolkit_.Lock(), [this] { return loaded_; }, [this] { presenter_.PresentTick(visible_); }));
     } else {
-        timers_.push_back(std::make_unique<QtTimer>(intervalMilliseconds));
+        timers_.push_back(std::make_unique<QtTimer>(intervalMilliseconds, [this] { return loaded_; }));
     }
     return *timers_.back();
 }

@@ -124,6 +124,8 @@ LRESULT Win32Window::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             Press(kButtonMiddle, wParam, lParam);
             return 0;
         case kTimerMessage:
+            // A timer fires for as long as its window is loaded.
+            if (!loaded_) return 0;
             for (auto& timer : timers_) {
                 if (reinterpret_cast<LPARAM>(timer.get()) == lParam) {
                     timer->Deliver();

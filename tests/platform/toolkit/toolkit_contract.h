@@ -441,10 +441,7 @@ TYPED_TEST_P(ToolkitContract, ATimerKeepsFiringWhileItsWindowIsHidden) {
     EXPECT_TRUE(TypeParam::RunUntil([&] { return neverShownTicks >= 5; })) << "and so does a window never shown";
 }
 
-// Neither the Win32 timer nor Qt's timer off X (the offscreen platform) stops
-// with its window's Unload; only the clock timer under X does. This runs once
-// they do.
-TYPED_TEST_P(ToolkitContract, DISABLED_ATimerStopsWithItsWindowsUnload) {
+TYPED_TEST_P(ToolkitContract, ATimerStopsWithItsWindowsUnload) {
     auto window = this->toolkit.CreateWindow(WindowStyle{});
     auto other = this->toolkit.CreateWindow(WindowStyle{});
     int ticks = 0;
@@ -543,7 +540,7 @@ REGISTER_TYPED_TEST_SUITE_P(ToolkitContract, TheGaugeWindowIsItsSize, BarsAreAsL
                             MenuCaptionsSeparatorsAndAccessKeys, DirFindsOrdinaryFilesOnly,
                             TheProgramsFactsAreTheOnesItWasMadeWith, AClientAreaGivenInTwipsIsTheWindowsSize,
                             HidingAndShowingAreSeen, PressesAndDoubleClicksGoToTheTextUnderThePointer,
-                            ATimerKeepsFiringWhileItsWindowIsHidden, DISABLED_ATimerStopsWithItsWindowsUnload,
+                            ATimerKeepsFiringWhileItsWindowIsHidden, ATimerStopsWithItsWindowsUnload,
                             TimersFireWhileAModalWindowIsUpAndCanUnloadIt,
                             MonitorsAreInTwipsWithThePrimaryFlagged,
                             FileListsListMatchingOrdinaryFilesByNameIgnoringCase,
