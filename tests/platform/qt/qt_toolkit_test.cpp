@@ -224,7 +224,7 @@ TEST(QtFrames, ALayingThatFailsPartwayLeavesTheNextDrawingRight) {
     const QRect box(48, 39, 59, 17);
     const QRect device = GlyphText::DeviceBox(box, frame.devicePixelRatio()) & frame.rect();
     GlyphText glyphs(ToQFont(Font{}));
-    glyphs.SetPlate(frame.copy(device), device);
+    glyphs.SetBackground(frame.copy(device), device);
     QtWindow reference(*toolkit, WindowStyle{});
     auto painted = [&](const char* text) {
         QImage image(frame.size(), QImage::Format_RGB32);
@@ -251,9 +251,9 @@ TEST(QtFrames, ALayingThatFailsPartwayLeavesTheNextDrawingRight) {
     };
     for (const Step& step : steps) {
         const FramePixels pixels = FramePixels::Of(frame);
-        const bool laid = glyphs.Lay(pixels, box, true, step.text, qRgb(200, 30, 90), step.mayRender);
+        const bool laid = glyphs.LayOut(pixels, box, true, step.text, qRgb(200, 30, 90), step.mayRender);
         EXPECT_EQ(laid, step.laid) << step.text;
-        if (laid) glyphs.DrawLaid(pixels, glyphs.Changed());
+        if (laid) glyphs.DrawLayout(pixels, glyphs.Changed());
         EXPECT_TRUE(frame == painted(step.shown)) << step.text << " should show " << step.shown;
     }
 }
@@ -264,14 +264,14 @@ bool DrawOverFrame(GlyphText& glyphs, QImage& frame, const QRect& box, bool alig
                    QRgb color, bool mayRender, QImage& plate) {
     const QRect device = GlyphText::DeviceBox(box, frame.devicePixelRatio()) & frame.rect();
     const QImage under = frame.copy(device);
-    if (device != glyphs.PlateRect() || under != plate) {
+    if (device != glyphs.BackgroundRect() || under != plate) {
         if (!mayRender) return false;
         plate = under;
-        glyphs.SetPlate(plate, device);
+        glyphs.SetBackground(plate, device);
     }
     const FramePixels pixels = FramePixels::Of(frame);
-    if (!glyphs.Lay(pixels, box, alignRight, text, color, mayRender)) return false;
-    glyphs.DrawLaid(pixels, device);
+    if (!glyphs.LayOut(pixels, box, alignRight, text, color, mayRender)) return false;
+    glyphs.DrawLayout(pixels, device);
     return true;
 }
 
