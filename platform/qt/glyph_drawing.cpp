@@ -57,14 +57,18 @@ KALUPA_COLD const quint32* DrawOverBackground(const RenderedGlyph& glyph, const 
 // Copies the columns Qt drew into the part.
 KALUPA_HOT void CopyKeptColumns(const FramePixels& frame, const QRect& part, const TextLayout& layout,
                                 const TextBackground& background, const ColumnCache& columns) {
+    // (Read once: the writes to the frame could be to anything.)
+    uchar* const pixels = frame.bits;
+    const qsizetype stride = frame.stride;
     const int left = background.Rect().left();
+    const int top = background.Rect().top();
     const std::vector<std::uint32_t>& sources = layout.ColumnSources();
     for (int x = part.left(); x <= part.right(); ++x) {
         const std::uint32_t column = sources[static_cast<std::size_t>(x - left)];
         if (column == column_source::kBackground || column == column_source::kBlended) continue;
-        const QRgb* source = columns.Pixels(column) + (part.top() - background.Rect().top());
-        uchar* target = frame.bits + part.top() * frame.stride + x * 4;
-        for (int y = part.top(); y <= part.bottom(); ++y, ++source, target += frame.stride)
+        const QRgb* source = columns.Pixels(column) + (part.top() - top);
+        uchar* target = pixels + part.top() * stride + x * 4;
+        for (int y = part.top(); y <= part.bottom(); ++y, ++source, target += stride)
             *reinterpret_cast<QRgb*>(target) = *source;
     }
 }

@@ -119,6 +119,31 @@ void TextLayout::ForgetColumnLayout() {
     return true;
 }
 
+[[gnu::always_inline]] inline TextLayout::Pen TextLayout::PenFor(const QRect& box, bool alignRight,
+                                                                  qreal naturalWidth) {
+    // The painter's placement: at the top, from the right or the left edge;
+    // a text wider than the box is laid out at its own width from the box's
+    // left and squeezed into it.
+    const int textWidth = qRound(naturalWidth);
+    if (textWidth <= box.width()) return {alignRight ? box.width() - naturalWidth : 0.0, 1.0};
+    return {alignRight ? textWidth - naturalWidth : 0.0, static_cast<qreal>(box.width()) / textWidth};
+}
+
+[[gnu::always_inline]] inline void TextLayout::MarkDirtyAfterPlacing(InkBounds& dirty, bool allDirty, bool blends,
+                                                                     bool recolouredOnly) {
+    const QRect rect = background_.Rect();
+    if (!blends && !usesColumns_) {
+        ForgetColumnLayout();
+        allDirty = true;
+    }
+    if (allDirty && blends && recolouredOnly && !usesColumns_) {
+        for (std::size_t i = 0; i < count_; ++i) dirty.Add(placed_[i], rect);
+    } else if (allDirty) {
+        dirty = InkBounds::All(rect);
+    }
+    MarkDirty(dirty);
+}
+
 KALUPA_HOT bool TextLayout::LayOut(const FramePixels& frame, const QRect& box, bool alignRight, std::string_view text,
                                    QRgb color, bool mayRender) {
     switch (LayOutChangedPositions(frame, box, alignRight, text, color, mayRender)) {
@@ -141,12 +166,7 @@ KALUPA_HOT bool TextLayout::LayOut(const FramePixels& frame, const QRect& box, b
         glyphs_.RenderFor(frame.ratio, box);
     }
     if (placedByCharacter_.size() < text.size()) placedByCharacter_.resize(text.size());
-    // The painter's placement: at the top, from the right or the left edge;
-    // a text wider than the box is laid out at its own width from the box's
-    // left and squeezed into it.
-    const int textWidth = qRound(naturalWidth);
-    Pen pen{alignRight ? box.width() - naturalWidth : 0.0, 1.0};
-    if (textWidth > box.width()) pen = {alignRight ? textWidth - naturalWidth : 0.0, static_cast<qreal>(box.width()) / textWidth};
+    const Pen pen = PenFor(box, alignRight, naturalWidth);
     const QRect rect = background_.Rect();
     // A text of grey glyphs alone is its background with each glyph blended
     // over it: no column needs a look of its own. Its columns are laid out
@@ -168,16 +188,7 @@ KALUPA_HOT bool TextLayout::LayOut(const FramePixels& frame, const QRect& box, b
     ink_ = QRect();
     spills_ = false;
     KeepInkOf(0, count_);
-    if (!blends && !usesColumns_) {
-        ForgetColumnLayout();
-        allDirty = true;
-    }
-    if (allDirty && blends && recolouredOnly && !usesColumns_) {
-        for (std::size_t i = 0; i < count_; ++i) dirty.Add(placed_[i], rect);
-    } else if (allDirty) {
-        dirty = InkBounds::All(rect);
-    }
-    MarkDirty(dirty);
+    MarkDirtyAfterPlacing(dirty, allDirty, blends, recolouredOnly);
     if (blends) {
         usesColumns_ = false;
     } else if (!LayOutColumns(frame, box, pen.scale, color, dirty, mayRender)) {

@@ -124,6 +124,12 @@ private:
     bool PlaceGlyphs(const FramePixels& frame, const QRect& box, std::string_view text,
                      const std::array<const Glyph*, kLongestGlyphText>& glyphs, Pen pen, bool mayRender,
                      InkBounds& dirty, bool& blends);
+    // Where the pen starts for a text of this natural width, and its squeeze.
+    static Pen PenFor(const QRect& box, bool alignRight, qreal naturalWidth);
+    // After the glyphs are placed: marks as dirty what they changed, or, where
+    // every column is to be laid out anew (another colour, or glyphs that no
+    // longer all blend), every column.
+    void MarkDirtyAfterPlacing(InkBounds& dirty, bool allDirty, bool blends, bool recolouredOnly);
     // Gives the dirty columns the glyphs that reach into them, and, where
     // mayRender, has Qt draw those not kept; false where it cannot.
     bool LayOutColumns(const FramePixels& frame, const QRect& box, qreal scale, QRgb color, const InkBounds& dirty,
