@@ -52,24 +52,24 @@ KALUPA_HOT bool QtLabel::Prepare(const FramePixels& frame, bool mayPaint) {
     const QRect box = ToQRect(style_.box);
     const QRect& device = glyphText_->DeviceBoxIn(box, frame);
     if (device.isEmpty()) return false;
-    if (!plateValid_ || glyphText_->PlateRect() != device) {
+    if (!plateValid_ || glyphText_->BackgroundRect() != device) {
         if (!mayPaint) return false;
         QImage picture;
         window_.Presenter().PaintWithout(*this, picture);
-        glyphText_->SetPlate(picture.copy(device), device);
+        glyphText_->SetBackground(picture.copy(device), device);
         plateValid_ = true;
         quickShown_ = false;
     }
-    return glyphText_->Lay(frame, box, style_.alignment == Alignment::Right, caption_, ToQRgb(foreColor_),
+    return glyphText_->LayOut(frame, box, style_.alignment == Alignment::Right, caption_, ToQRgb(foreColor_),
                            mayPaint) &&
-           !glyphText_->LaidSpills();
+           !glyphText_->LayoutSpills();
 }
 
 KALUPA_HOT QRect QtLabel::DrawPrepared(const FramePixels& frame) {
     // Where the box still shows the last quick drawing, only the columns
     // that changed are drawn again.
-    const QRect changed = quickShown_ ? glyphText_->Changed() : glyphText_->PlateRect();
-    glyphText_->DrawLaid(frame, changed);
+    const QRect changed = quickShown_ ? glyphText_->Changed() : glyphText_->BackgroundRect();
+    glyphText_->DrawLayout(frame, changed);
     quickShown_ = true;
     return changed;
 }
@@ -80,13 +80,13 @@ QRect QtLabel::DeviceBox(const FramePixels& frame) const {
 
 void QtLabel::TakePlate(const FramePixels& frame, const QRect& part) {
     if (!HasPlate()) return;
-    glyphText_->UpdatePlate(frame, part);
+    glyphText_->UpdateBackground(frame, part);
     // Columns Qt drew over the old pixels are gone with them.
     if (!glyphText_->CanDrawAgain()) quickShown_ = false;
 }
 
 void QtLabel::DrawAgainOver(const FramePixels& frame, const QRect& part) {
-    glyphText_->UpdatePlate(frame, part);
+    glyphText_->UpdateBackground(frame, part);
     glyphText_->DrawAgain(frame, part);
 }
 

@@ -47,7 +47,7 @@ public:
     }
     // Whether a plate stands, and where it lies in the frame's device pixels.
     bool HasPlate() const { return glyphText_ && plateValid_; }
-    const QRect& PlateRect() const { return glyphText_->PlateRect(); }
+    const QRect& PlateRect() const { return glyphText_->BackgroundRect(); }
     // Part of what lies under the text is now as the frame shows it there
     // (the text inks none of it); the text is not drawn again.
     void TakePlate(const FramePixels& frame, const QRect& part);
@@ -57,7 +57,7 @@ public:
     bool CanDrawAgain() const { return ShownQuickly() && glyphText_->CanDrawAgain(); }
     void DrawAgainOver(const FramePixels& frame, const QRect& part);
     // The painter drew the text in the box. Its drawing may ink outside the
-    // plate (see GlyphText::LaidSpills), which a quick drawing does not put
+    // plate (see GlyphText::LayoutSpills), which a quick drawing does not put
     // right: the presenter has the painter draw around the box again when it
     // draws the text quickly next.
     void ShownByPainter() {
@@ -75,10 +75,10 @@ public:
     // The device pixels the text shown inks: where it is shown quickly, its
     // glyphs'; else, as far as is known, the whole box.
     QRect ShownInk(const FramePixels& frame) const {
-        return ShownQuickly() ? glyphText_->ShownInk() : DeviceBox(frame);
+        return ShownQuickly() ? glyphText_->DrawnInk() : DeviceBox(frame);
     }
     // Where the text Prepare laid inks.
-    const QRect& LaidInk() const { return glyphText_->LaidInk(); }
+    const QRect& LaidInk() const { return glyphText_->LayoutInk(); }
 
     // Whether the first quick drawing has been held against the painter's.
     bool QuickChecked() const { return quickChecked_; }

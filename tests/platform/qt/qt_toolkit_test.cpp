@@ -250,17 +250,17 @@ TEST(QtFrames, AChangedTextRedrawsOnlyItsChangedGlyphsAndShowsThePaintersPixels)
     for (auto step = steps.rbegin(); step != steps.rend(); ++step) check(*step, false);
 }
 
-// A laying that fails partway, where a glyph at one place is not known yet
-// and may not be drawn, may already have placed the glyphs before it; what
-// the box shows is still the last drawing, and the next laying draws again
-// whatever differs from that, here the first digit the failed laying placed.
-TEST(QtFrames, ALayingThatFailsPartwayLeavesTheNextDrawingRight) {
+// A layout that fails partway, where a glyph at one position is not rendered
+// yet and may not be, may already have placed the glyphs before it; what the
+// box shows is still the last drawing, and the next layout draws again
+// whatever differs from that, here the first digit the failed layout placed.
+TEST(QtFrames, ALayoutThatFailsPartwayLeavesTheNextDrawingRight) {
     QImage frame(111, 55, QImage::Format_RGB32);
     frame.fill(Qt::white);
     const QRect box(48, 39, 59, 17);
     const QRect device = GlyphText::DeviceBox(box, frame.devicePixelRatio()) & frame.rect();
     GlyphText glyphs(ToQFont(Font{}));
-    glyphs.SetPlate(frame.copy(device), device);
+    glyphs.SetBackground(frame.copy(device), device);
     QtWindow reference(*toolkit, WindowStyle{});
     auto painted = [&](const char* text) {
         QImage image(frame.size(), QImage::Format_RGB32);
@@ -287,27 +287,27 @@ TEST(QtFrames, ALayingThatFailsPartwayLeavesTheNextDrawingRight) {
     };
     for (const Step& step : steps) {
         const FramePixels pixels = FramePixels::Of(frame);
-        const bool laid = glyphs.Lay(pixels, box, true, step.text, qRgb(200, 30, 90), step.mayRender);
+        const bool laid = glyphs.LayOut(pixels, box, true, step.text, qRgb(200, 30, 90), step.mayRender);
         EXPECT_EQ(laid, step.laid) << step.text;
-        if (laid) glyphs.DrawLaid(pixels, glyphs.Changed());
+        if (laid) glyphs.DrawLayout(pixels, glyphs.Changed());
         EXPECT_TRUE(frame == painted(step.shown)) << step.text << " should show " << step.shown;
     }
 }
 
 // Draws text over what frame holds in box as a label does: the frame's pixels
-// there are the plate, set again wherever they are not the plate already.
+// there are the background, set again wherever they are not the one kept already.
 bool DrawOverFrame(GlyphText& glyphs, QImage& frame, const QRect& box, bool alignRight, const std::string& text,
-                   QRgb color, bool mayRender, QImage& plate) {
+                   QRgb color, bool mayRender, QImage& kept) {
     const QRect device = GlyphText::DeviceBox(box, frame.devicePixelRatio()) & frame.rect();
     const QImage under = frame.copy(device);
-    if (device != glyphs.PlateRect() || under != plate) {
+    if (device != glyphs.BackgroundRect() || under != kept) {
         if (!mayRender) return false;
-        plate = under;
-        glyphs.SetPlate(plate, device);
+        kept = under;
+        glyphs.SetBackground(kept, device);
     }
     const FramePixels pixels = FramePixels::Of(frame);
-    if (!glyphs.Lay(pixels, box, alignRight, text, color, mayRender)) return false;
-    glyphs.DrawLaid(pixels, device);
+    if (!glyphs.LayOut(pixels, box, alignRight, text, color, mayRender)) return false;
+    glyphs.DrawLayout(pixels, device);
     return true;
 }
 
@@ -334,11 +334,11 @@ TEST(QtFrames, GlyphTextMatchesThePainterForEveryPair) {
                     std::vector<std::pair<std::string, QImage>> painted;
                     auto drawBothWays = [&] {
                         GlyphText glyphs(font, greyColumns);
-                        QImage plate;
+                        QImage kept;
                         for (bool fromColumns : {false, true}) {
                             for (const auto& [text, image] : painted) {
                                 QImage quick = background;
-                                ASSERT_TRUE(DrawOverFrame(glyphs, quick, box, right, text, qRgb(200, 30, 90), !fromColumns, plate))
+                                ASSERT_TRUE(DrawOverFrame(glyphs, quick, box, right, text, qRgb(200, 30, 90), !fromColumns, kept))
                                     << text << (fromColumns ? " from its columns" : "");
                                 EXPECT_TRUE(quick == image) << '"' << text << "\" in " << box.width()
                                                             << (right ? " right" : " left") << " at scale " << ratio
@@ -387,7 +387,7 @@ TEST(QtFrames, GlyphTextPastItsKeptColumnsStillMatchesThePainter) {
         for (int x = 0; x < background.width(); ++x) background.setPixel(x, y, qRgb((x * 5) % 256, (y * 11) % 256, 90));
     const QRect box(48, 39, 59, 17);
     GlyphText glyphs(ToQFont(Font{}), GlyphText::GreyColumns::DrawnByQt);
-    QImage plate;
+    QImage kept;
     std::vector<std::pair<std::string, QImage>> painted;
     for (char first : characters)
         for (char second : characters) {
@@ -405,7 +405,7 @@ TEST(QtFrames, GlyphTextPastItsKeptColumnsStillMatchesThePainter) {
         }
     for (const auto& [text, image] : painted) {
         QImage quick = background;
-        ASSERT_TRUE(DrawOverFrame(glyphs, quick, box, true, text, qRgb(200, 30, 90), true, plate)) << text;
+        ASSERT_TRUE(DrawOverFrame(glyphs, quick, box, true, text, qRgb(200, 30, 90), true, kept)) << text;
         EXPECT_TRUE(quick == image) << '"' << text << '"';
     }
 }
