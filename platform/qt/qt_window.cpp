@@ -69,7 +69,9 @@ QPoint DeviceFromLogical(QPoint logical, qreal otherwise) {
 QtWindow::QtWindow(QtToolkit& toolkit, const WindowStyle& style)
     : toolkit_(toolkit),
       style_(style),
-      surface_(std::make_unique<WindowSurface>(*this, FlagsFor(style))),
+      move_(toolkit.XcbConnection()),
+      surface_(std::make_unique<WindowSurface>(static_cast<SurfaceOwner&>(*this), move_, labels_,
+                                               toolkit.XcbConnection(), FlagsFor(style))),
       presenter_(toolkit, *surface_, style.backColor, shapes_, labels_) {
     surface_->setWindowTitle(QString::fromStdString(style.caption));
     QPalette palette = surface_->palette();
@@ -177,7 +179,7 @@ void QtWindow::PointerCameOver() {
 void QtWindow::FollowActiveWindow() {
     xcb_connection_t* connection = toolkit_.XcbConnection();
     if (!connection || !KeptAbove() || !visible_ || !surface_->isVisible() || modalLoop_ ||
-        moveState_ != MoveState::None || QApplication::activePopupWidget())
+        move_.Active() || QApplication::activePopupWidget())
         return;
     const auto window = static_cast<unsigned>(surface_->winId());
     const unsigned fullScreen = ActiveFullScreenWindow(connection, RootOf(connection, window));
@@ -414,12 +416,14 @@ void QtWindow::HideForEnd() {
     surface_->hide();
 }
 
-void QtWindow::BeginMove(QPoint globalPointer) {
-    moveState_ = MoveState::Armed;
-    // The pointer may be well past the press when the press is handled (a
-    // busy machine, a quick drag); the pressed point is what stays under it.
-    moveStart_ = pressedAt_.value_or(globalPointer);
-    moveOffset_ = moveStart_ - surface_->pos();
+void QtWindow::BeginMove(QPoint globalPointer) { move_.Begin(globalPointer, surface_->pos()); }
+
+bool QtWindow::HasKeyboard() const { return toolkit_.HasKeyboard(); }
+
+void QtWindow::Closed() {
+    // The program ends with its last window.
+    Unload();
+    toolkit_.EndIfNoWindowIsLoaded();
 }
 
 }  // namespace kalupa
