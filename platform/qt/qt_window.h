@@ -14,17 +14,16 @@
 #include "platform/qt/qt_shape.h"
 #include "platform/qt/screen_watch.h"
 #include "platform/qt/stoppable_timer.h"
+#include "platform/qt/window_host.h"
 #include "platform/qt/window_move.h"
 #include "platform/qt/window_surface.h"
 #include "platform/window_toolkit.h"
 
 namespace kalupa {
 
-class QtToolkit;
-
 class QtWindow final : public Window, private SurfaceOwner {
 public:
-    QtWindow(QtToolkit& toolkit, const WindowStyle& style);
+    QtWindow(WindowHost& host, const WindowStyle& style);
     ~QtWindow() override;
 
     void Show() override;
@@ -49,7 +48,6 @@ public:
     Menu& AddMenu(std::string_view caption) override;
 
     QWidget& Widget() { return *surface_; }
-    QtToolkit& Toolkit() { return toolkit_; }
 
     // Moves the window with the pointer while the left button stays down: the
     // window manager runs the move once the pointer starts to travel, or the
@@ -61,10 +59,6 @@ public:
     // Takes the window off the screen as the program ends, without an Unload.
     void HideForEnd();
 
-    // The window's frame and the one writer of its pixels.
-    FramePresenter& Presenter() { return presenter_; }
-    // The window's width in logical pixels, as last laid out.
-    int ContentWidth() const { return contentWidth_; }
     // The window manager has made another window active: a window kept
     // above the others is shown again above it where it is full screen.
     void FollowActiveWindow();
@@ -114,7 +108,7 @@ private:
     void UndoForcedSize() override;
     bool KeptAbove() const { return surface_->windowFlags() & Qt::WindowStaysOnTopHint; }
 
-    QtToolkit& toolkit_;
+    WindowHost& host_;
     WindowStyle style_;
     bool loaded_ = true;
     // Whether the window is shown, as the program last asked; the clock

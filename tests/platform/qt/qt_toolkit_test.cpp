@@ -34,6 +34,15 @@ namespace {
 
 QtToolkit* toolkit = nullptr;
 
+// What a label painted on its own is made on: the presenter of a widget
+// that is never shown, as of a window without X.
+struct LabelCanvas {
+    QWidget widget;
+    std::vector<std::unique_ptr<QtShape>> shapes;
+    std::vector<std::unique_ptr<QtLabel>> labels;
+    FramePresenter presenter{toolkit->Lock(), nullptr, nullptr, widget, WindowStyle{}.backColor, shapes, labels};
+};
+
 QImage Grab(Window& window) {
     QWidget& widget = static_cast<QtWindow&>(window).Widget();
     return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -188,7 +197,7 @@ TEST(QtFrames, AChangedTextRedrawsOnlyItsChangedGlyphsAndShowsThePaintersPixels)
         {"1,048,5%7KB", 0x00FF8080, false},  // as long, but wider: the glyphs before it move
         {"1,048,577KB", 0x00FF8080, false},
     };
-    QtWindow reference(*toolkit, WindowStyle{});
+    LabelCanvas reference;
     auto check = [&](const Step& step, bool mayPaint) {
         value.SetCaption(step.text);
         value.SetForeColor(step.color);
@@ -200,7 +209,7 @@ TEST(QtFrames, AChangedTextRedrawsOnlyItsChangedGlyphsAndShowsThePaintersPixels)
         painted.setDevicePixelRatio(ratio);
         painted.fill(Qt::white);
         QPainter painter(&painted);
-        QtLabel(reference, 0, {kDrawnRows[3].value, step.text, step.color, Alignment::Right, Font{}, true})
+        QtLabel(reference.presenter, 0, {kDrawnRows[3].value, step.text, step.color, Alignment::Right, Font{}, true})
             .Paint(painter, Qt::white);
         painter.end();
         EXPECT_TRUE(frame == painted) << '"' << step.text << '"' << (mayPaint ? "" : " without Qt")
@@ -225,13 +234,13 @@ TEST(QtFrames, ALayingThatFailsPartwayLeavesTheNextDrawingRight) {
     const QRect device = GlyphText::DeviceBox(box, frame.devicePixelRatio()) & frame.rect();
     GlyphText glyphs(ToQFont(Font{}));
     glyphs.SetPlate(frame.copy(device), device);
-    QtWindow reference(*toolkit, WindowStyle{});
+    LabelCanvas reference;
     auto painted = [&](const char* text) {
         QImage image(frame.size(), QImage::Format_RGB32);
         image.fill(Qt::white);
         QPainter painter(&image);
-        QtLabel(reference, 0, {{box.left(), box.top(), box.width(), box.height()}, text, 0x005A1EC8, Alignment::Right,
-                               Font{}, true})
+        QtLabel(reference.presenter, 0,
+                {{box.left(), box.top(), box.width(), box.height()}, text, 0x005A1EC8, Alignment::Right, Font{}, true})
             .Paint(painter, Qt::white);
         return image;
     };
@@ -319,11 +328,11 @@ TEST(QtFrames, GlyphTextMatchesThePainterForEveryPair) {
                             for (const char* pattern : {"%1%2", "12,3%1%2,4%1%2"}) {
                                 const std::string text =
                                     QString::fromLatin1(pattern).arg(QChar(first)).arg(QChar(second)).toStdString();
-                                QtWindow reference(*toolkit, WindowStyle{});
+                                LabelCanvas reference;
                                 QImage image = background;
                                 QPainter painter(&image);
                                 painter.setClipRect(box);
-                                QtLabel label(reference, 0,
+                                QtLabel label(reference.presenter, 0,
                                               {{box.left(), box.top(), box.width(), box.height()}, text, 0x005A1EC8,
                                                right ? Alignment::Right : Alignment::Left, Font{}, true});
                                 label.Paint(painter, Qt::white);
@@ -357,13 +366,13 @@ TEST(QtFrames, GlyphTextPastItsKeptColumnsStillMatchesThePainter) {
         for (char second : characters) {
             const std::string text =
                 QString::fromLatin1("12,3%1%2,4%1%2").arg(QChar(first)).arg(QChar(second)).toStdString();
-            QtWindow reference(*toolkit, WindowStyle{});
+            LabelCanvas reference;
             QImage image = background;
             QPainter painter(&image);
             painter.setClipRect(box);
             const LabelStyle style{{box.left(), box.top(), box.width(), box.height()}, text, 0x005A1EC8,
                                    Alignment::Right, Font{}, true};
-            QtLabel(reference, 0, style).Paint(painter, Qt::white);
+            QtLabel(reference.presenter, 0, style).Paint(painter, Qt::white);
             painter.end();
             painted.emplace_back(text, image);
         }
