@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCursor>
 #include <QImage>
 #include <QPainter>
 #include <QtMath>
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "gauge/form1.h"
@@ -26,8 +28,6 @@
 #include "tests/platform/toolkit/toolkit_contract.h"
 #include "tests/support/private_home.h"
 #include "tests/support/temporary_folder.h"
-#include "platform/x11/x_connection.h"
-#include "platform/x11/x_display.h"
 
 namespace kalupa {
 namespace {
@@ -443,29 +443,41 @@ TEST(QtToolkitFacts, MonitorsInTwipsOfWindowPlaces) {
 }
 
 // The display without an X connection, as where the toolkit draws on no X
-// server: the toolkit answers for the screen, and the window calls act on
-// the toolkit's windows.
-struct XConnectionNowhere {
-    XConnectionNowhere() {
-        display_ = qgetenv("DISPLAY");
-        qunsetenv("DISPLAY");
+// server: the pointer source and the toolkit answer for the pointer, the
+// toolkit for the screen, and the window calls act on the toolkit's windows.
+// A pointer source with something to say or not.
+struct SettablePointerSource : PointerSource {
+    std::optional<Point> answer;
+    bool Read(Point& position) override {
+        if (answer) position = *answer;
+        return answer.has_value();
     }
-    ~XConnectionNowhere() {
-        if (!display_.isNull()) qputenv("DISPLAY", display_);
-    }
-    QByteArray display_;
 };
 
 class QtDisplayWithoutX : public ::testing::Test {
 protected:
-    XConnectionNowhere nowhere_;
-    XConnection connection_;
-    XDisplay xDisplay_{connection_};
-    QtDisplay display_{xDisplay_, *toolkit};
+    SettablePointerSource source_;
+    QtDisplayOnQt display_{source_, *toolkit};
 };
 
+TEST_F(QtDisplayWithoutX, ThePointerComesFromTheSourceFirstElseFromTheToolkitOnItsThreadOnly) {
+    QCursor::setPos(12, 34);
+    Point position{};
+    ASSERT_EQ(display_.GetCursorPos(position), 1);
+    EXPECT_EQ(position.x, QCursor::pos().x());
+    EXPECT_EQ(position.y, QCursor::pos().y());
+    std::int32_t offThread = -1;
+    std::thread([&] { offThread = display_.GetCursorPos(position); }).join();
+    EXPECT_EQ(offThread, 0) << "the clock thread goes without the toolkit's pointer";
+
+    source_.answer = Point{700, 500};
+    std::thread([&] { offThread = display_.GetCursorPos(position); }).join();
+    EXPECT_EQ(offThread, 1);
+    EXPECT_EQ(position.x, 700);
+    EXPECT_EQ(position.y, 500);
+}
+
 TEST_F(QtDisplayWithoutX, TheToolkitAnswersForTheScreen) {
-    ASSERT_FALSE(xDisplay_.Available());
     EXPECT_EQ(display_.GetSystemMetrics(SM_CXSCREEN), 800);
     EXPECT_EQ(display_.GetSystemMetrics(SM_CYSCREEN), 800);
     std::vector<MonitorInfo> monitors;
