@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -54,13 +55,19 @@ int main(int argc, char** argv) {
     kalupa::ProfileFiles profiles;
     // Under Wayland the compositor tells where the pointer is over its own windows.
     kalupa::CompositorPointer compositorPointer(xConnection.RootWidth(), xConnection.RootHeight());
+    // Who answers for the pointer and the screen is chosen here, once, so
+    // that no tick asks again.
     kalupa::XDisplay xDisplay(xConnection);
-    xDisplay.ConsultPointerSource(&compositorPointer);
-    kalupa::QtDisplay display(xDisplay, toolkit);
+    std::unique_ptr<kalupa::QtDisplay> display;
+    if (xDisplay.Available()) {
+        display = std::make_unique<kalupa::QtDisplayOnX>(xDisplay, compositorPointer, toolkit);
+    } else {
+        display = std::make_unique<kalupa::QtDisplayOnQt>(compositorPointer, toolkit);
+    }
     kalupa::DBusLoginManager loginManager;
     kalupa::LoginSession session(loginManager);
 
-    kalupa::Form1 gauge({resources, profiles, display, session}, toolkit);
+    kalupa::Form1 gauge({resources, profiles, *display, session}, toolkit);
     gauge.OnSettingsNotSaved = [](std::string_view what, const std::string& settingsPath) {
         std::fprintf(stderr, "kalupa: %.*s was not saved: cannot write %s\n", static_cast<int>(what.size()),
                      what.data(), settingsPath.c_str());

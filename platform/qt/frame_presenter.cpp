@@ -10,7 +10,7 @@
 #include "platform/hot.h"
 #include "platform/qt/box_math.h"
 #include "platform/qt/qt_controls.h"
-#include "platform/qt/qt_toolkit.h"
+#include "platform/qt/handler_lock.h"
 
 namespace kalupa {
 namespace {
@@ -51,18 +51,18 @@ QRect DevicePixelsOf(const QRect& box, qreal ratio) {
 
 }  // namespace
 
-FramePresenter::FramePresenter(QtToolkit& toolkit, QWidget& widget, Color backColor,
+FramePresenter::FramePresenter(HandlerLock& lock, xcb_connection_t* toolkitConnection,
+                               xcb_connection_t* frameConnection, QWidget& widget, Color backColor,
                                const std::vector<std::unique_ptr<QtShape>>& shapes,
                                const std::vector<std::unique_ptr<QtLabel>>& labels)
-    : toolkit_(toolkit),
+    : lock_(lock),
       widget_(widget),
       backColor_(backColor),
       shapes_(shapes),
       labels_(labels),
       frame_([this](QPainter& painter, const QRegion& clip) { PaintContents(painter, clip); }) {
-    if (xcb_connection_t* connection = toolkit_.FrameConnection()) {
-        writer_ = std::make_unique<XImageWriter>(connection, connection != toolkit_.XcbConnection());
-    }
+    if (frameConnection)
+        writer_ = std::make_unique<XImageWriter>(frameConnection, frameConnection != toolkitConnection);
     // A tick's changes go in here without making room.
     changedTexts_.reserve(16);
     changedShapes_.reserve(16);
@@ -153,14 +153,14 @@ KALUPA_HOT void FramePresenter::WriteDevice(const QRect& box) {
 void FramePresenter::Invalidate(const QRect& box) {
     // The plates under the box follow once the painter has drawn it (PainterDrew).
     frame_.Invalidate(box);
-    if (toolkit_.Lock().OnUserInterfaceThread()) widget_.update(box);
+    if (lock_.OnUserInterfaceThread()) widget_.update(box);
 }
 
 void FramePresenter::InvalidateAll() {
     frame_.InvalidateAll();
     barLooks_.Forget();
     for (const auto& label : labels_) label->ForgetPlate();
-    if (toolkit_.Lock().OnUserInterfaceThread()) widget_.update();
+    if (lock_.OnUserInterfaceThread()) widget_.update();
 }
 
 KALUPA_HOT void FramePresenter::InvalidateText(QtLabel& label) {
@@ -170,11 +170,11 @@ KALUPA_HOT void FramePresenter::InvalidateText(QtLabel& label) {
         label.TextChanged(true);
         changedTexts_.push_back(&label);
     }
-    if (toolkit_.Lock().OnUserInterfaceThread()) widget_.update(InkBox(label.Box()));
+    if (lock_.OnUserInterfaceThread()) widget_.update(InkBox(label.Box()));
 }
 
 KALUPA_HOT void FramePresenter::InvalidateShape(QtShape& shape, int oldWidth) {
-    if (toolkit_.Lock().OnUserInterfaceThread()) {
+    if (lock_.OnUserInterfaceThread()) {
         PaintShapeChange({&shape, oldWidth});
         return;
     }

@@ -18,7 +18,7 @@
 
 namespace kalupa {
 
-class QtToolkit;
+class HandlerLock;
 
 // Keeps a window's frame up to date and puts it on the screen: it draws the
 // background colour, the picture, the bars and the texts into the frame, and
@@ -35,7 +35,10 @@ class QtToolkit;
 // it drew to the window, as a paint would, without a paint event.
 class FramePresenter {
 public:
-    FramePresenter(QtToolkit& toolkit, QWidget& widget, Color backColor,
+    // The connections are the toolkit's and the one the pixels are written
+    // on (the toolkit's or the program's own), both null without X.
+    FramePresenter(HandlerLock& lock, xcb_connection_t* toolkitConnection, xcb_connection_t* frameConnection,
+                   QWidget& widget, Color backColor,
                    const std::vector<std::unique_ptr<QtShape>>& shapes,
                    const std::vector<std::unique_ptr<QtLabel>>& labels);
 
@@ -121,7 +124,7 @@ private:
     void WriteBox(const QRect& box);
     void WriteDevice(const QRect& box);
 
-    QtToolkit& toolkit_;
+    HandlerLock& lock_;
     QWidget& widget_;
     Color backColor_;
     const std::vector<std::unique_ptr<QtShape>>& shapes_;

@@ -18,25 +18,26 @@ bool OnToolkitThread() { return QThread::currentThread() == QCoreApplication::in
 
 }  // namespace
 
-QtDisplay::QtDisplay(XDisplay& display, const QtToolkit& toolkit) : display_(display), toolkit_(toolkit) {}
+KALUPA_HOT std::int32_t QtDisplayOnX::GetCursorPos(Point& position) {
+    if (pointerSource_.Read(position)) return 1;
+    return display_.GetCursorPos(position);
+}
 
-KALUPA_HOT std::int32_t QtDisplay::GetCursorPos(Point& position) {
-    if (display_.GetCursorPos(position)) return 1;
-    if (display_.Available() || !OnToolkitThread()) return 0;
+KALUPA_HOT std::int32_t QtDisplayOnQt::GetCursorPos(Point& position) {
+    if (pointerSource_.Read(position)) return 1;
+    if (!OnToolkitThread()) return 0;
     QPoint pointer = QCursor::pos();
     position = {pointer.x(), pointer.y()};
     return 1;
 }
 
-std::int32_t QtDisplay::GetSystemMetrics(std::int32_t index) {
-    if (display_.Available()) return display_.GetSystemMetrics(index);
+std::int32_t QtDisplayOnQt::GetSystemMetrics(std::int32_t index) {
     QScreen* screen = QGuiApplication::primaryScreen();
     QRect desktop = screen ? screen->virtualGeometry() : QRect();
     return index == SM_CXSCREEN ? desktop.width() : index == SM_CYSCREEN ? desktop.height() : 0;
 }
 
-std::int32_t QtDisplay::EnumDisplayMonitors(std::vector<MonitorInfo>& monitors) {
-    if (display_.Available()) return display_.EnumDisplayMonitors(monitors);
+std::int32_t QtDisplayOnQt::EnumDisplayMonitors(std::vector<MonitorInfo>& monitors) {
     if (!OnToolkitThread()) return 0;
     monitors.clear();
     for (QScreen* screen : QGuiApplication::screens()) {
@@ -49,9 +50,8 @@ std::int32_t QtDisplay::EnumDisplayMonitors(std::vector<MonitorInfo>& monitors) 
     return monitors.empty() ? 0 : 1;
 }
 
-std::int16_t QtDisplay::GetAsyncKeyState(std::int32_t key) {
+std::int16_t QtDisplayOnQt::GetAsyncKeyState(std::int32_t key) {
     constexpr std::int16_t kDown = -0x8000;
-    if (display_.Available()) return display_.GetAsyncKeyState(key);
     if (!OnToolkitThread()) return 0;
     Qt::MouseButton button = key == VK_LBUTTON   ? Qt::LeftButton
                              : key == VK_MBUTTON ? Qt::MiddleButton

@@ -4,13 +4,13 @@
 
 #include "platform/hot.h"
 #include "platform/qt/box_math.h"
+#include "platform/qt/frame_presenter.h"
 #include "platform/qt/qt_controls.h"
-#include "platform/qt/qt_window.h"
 
 namespace kalupa {
 
-QtLabel::QtLabel(QtWindow& window, int index, const LabelStyle& style)
-    : window_(window),
+QtLabel::QtLabel(FramePresenter& presenter, int index, const LabelStyle& style)
+    : presenter_(presenter),
       index_(index),
       style_(style),
       caption_(style.caption),
@@ -24,13 +24,13 @@ KALUPA_HOT void QtLabel::SetCaption(std::string_view caption) {
     for (std::size_t i = 0; same && i < caption.size(); ++i) same = caption[i] == caption_[i];
     if (same) return;
     caption_.assign(caption);
-    window_.Presenter().InvalidateText(*this);
+    presenter_.InvalidateText(*this);
 }
 
 KALUPA_HOT void QtLabel::SetForeColor(Color color) {
     if (color == foreColor_) return;
     foreColor_ = color;
-    window_.Presenter().InvalidateText(*this);
+    presenter_.InvalidateText(*this);
 }
 
 KALUPA_HOT bool QtLabel::DrawQuickly(const FramePixels& frame, bool mayPaint, QRect* drawn) {
@@ -55,7 +55,7 @@ KALUPA_HOT bool QtLabel::Prepare(const FramePixels& frame, bool mayPaint) {
     if (!plateValid_ || glyphText_->BackgroundRect() != device) {
         if (!mayPaint) return false;
         QImage picture;
-        window_.Presenter().PaintWithout(*this, picture);
+        presenter_.PaintWithout(*this, picture);
         glyphText_->SetBackground(picture.copy(device), device);
         plateValid_ = true;
         quickShown_ = false;

@@ -15,13 +15,14 @@ class QPainter;
 
 namespace kalupa {
 
-class QtWindow;
+class FramePresenter;
 
 // Labels and bars are not widgets of their own: the window's frame paints
 // them, so a tick that changes one text draws only that text's box again.
 class QtLabel final : public Label {
 public:
-    QtLabel(QtWindow& window, int index, const LabelStyle& style);
+    // The presenter draws the window the label is on.
+    QtLabel(FramePresenter& presenter, int index, const LabelStyle& style);
     void SetCaption(std::string_view caption) override;
     void SetForeColor(Color color) override;
 
@@ -101,7 +102,7 @@ public:
     void LaidToDraw(bool laid) { laidToDraw_ = laid; }
 
 private:
-    QtWindow& window_;
+    FramePresenter& presenter_;
     int index_;
     LabelStyle style_;
     std::string caption_;

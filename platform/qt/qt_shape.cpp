@@ -4,21 +4,21 @@
 #include <algorithm>
 
 #include "platform/qt/qt_controls.h"
-#include "platform/qt/qt_window.h"
+#include "platform/qt/frame_presenter.h"
 
 namespace kalupa {
 
-QtShape::QtShape(QtWindow& window, const ShapeStyle& style)
-    : window_(window), style_(style), width_(style.box.width) {}
+QtShape::QtShape(FramePresenter& presenter, const int& contentWidth, const ShapeStyle& style)
+    : presenter_(presenter), contentWidth_(contentWidth), style_(style), width_(style.box.width) {}
 
 void QtShape::SetWidth(int width) {
     if (width == width_) return;
     const int old = width_;
     width_ = width;
-    window_.Presenter().InvalidateShape(*this, old);
+    presenter_.InvalidateShape(*this, old);
 }
 
-int QtShape::DrawnWidth(int width) const { return std::min(width, window_.ContentWidth()); }
+int QtShape::DrawnWidth(int width) const { return std::min(width, contentWidth_); }
 
 void QtShape::Paint(QPainter& painter) const {
     int width = DrawnWidth(width_);
@@ -32,7 +32,7 @@ void QtShape::Paint(QPainter& painter) const {
 }
 
 QRect QtShape::WidestBox() const {
-    return QRect(style_.box.left, style_.box.top, std::max(0, window_.ContentWidth()), style_.box.height);
+    return QRect(style_.box.left, style_.box.top, std::max(0, contentWidth_), style_.box.height);
 }
 
 void QtShape::PaintWidest(QPainter& painter, Look look) const {

@@ -9,13 +9,15 @@ class QPainter;
 
 namespace kalupa {
 
-class QtWindow;
+class FramePresenter;
 
 // A bar is no widget of its own: the window's frame paints it, so a tick that
 // changes its width draws only the columns that changed again.
 class QtShape final : public Shape {
 public:
-    QtShape(QtWindow& window, const ShapeStyle& style);
+    // The presenter draws the window the bar is on; contentWidth is the
+    // window's width in logical pixels, as last laid out.
+    QtShape(FramePresenter& presenter, const int& contentWidth, const ShapeStyle& style);
     KALUPA_HOT int Width() const override { return width_; }
     void SetWidth(int width) override;
 
@@ -49,7 +51,8 @@ private:
     // The width drawn: a bar never reaches past the window.
     int DrawnWidth(int width) const;
 
-    QtWindow& window_;
+    FramePresenter& presenter_;
+    const int& contentWidth_;
     ShapeStyle style_;
     int width_;
 };

@@ -11,6 +11,7 @@
 #include "platform/linux/session_signals.h"
 #include "platform/qt/handler_lock.h"
 #include "platform/qt/window_controls.h"
+#include "platform/qt/window_host.h"
 #include "platform/window_toolkit.h"
 
 struct xcb_connection_t;
@@ -24,7 +25,7 @@ class QtWindow;
 // the session manager, the display connection breaking) unloads the open
 // windows, raising their Unload events, before the program ends; a session
 // manager's save without an end raises their OnSessionSave.
-class QtToolkit final : public WindowToolkit {
+class QtToolkit final : public WindowToolkit, public WindowHost {
 public:
     QtToolkit(int& argc, char** argv, ProgramFacts facts);
     ~QtToolkit() override;
@@ -48,37 +49,37 @@ public:
     int Run();
     bool Ended() const { return ended_; }
     // The display connection, or null on a platform without X.
-    xcb_connection_t* XcbConnection() const;
+    xcb_connection_t* XcbConnection() const override;
     // Windows write their pixels on this connection to the same X server
     // (the program's own, which also carries the ticks' questions, so that a
     // tick's drawing and questions leave in one write); Qt's by default.
     // Null on a platform without X.
     void WriteFramesOn(xcb_connection_t* connection) { frameConnection_ = connection; }
-    xcb_connection_t* FrameConnection() const;
+    xcb_connection_t* FrameConnection() const override;
 
     // Whether one of the program's windows has the keyboard: the one thing
     // that lets a window of the program take it from another program.
-    bool HasKeyboard() const;
+    bool HasKeyboard() const override;
 
     // Keeps the ticks of clock timers apart from the event handlers.
-    HandlerLock& Lock() { return handlerLock_; }
+    HandlerLock& Lock() override { return handlerLock_; }
     // No tick of any window after this returns.
     void StopTimers();
     // What the start or a passing window (a menu, a message box) left of the
     // program's own memory, free, is given back (ReleaseUnusedMemory) a
     // moment later, once the event loop has drawn what was shown and deleted
     // what Qt deletes later.
-    void ReleaseUnusedMemorySoon();
+    void ReleaseUnusedMemorySoon() override;
 
-    void Register(QtWindow* window, WindowControls controls);
-    void Unregister(QtWindow* window);
+    void Register(QtWindow* window, WindowControls controls) override;
+    void Unregister(QtWindow* window) override;
     // The controls a window handed over, by the handle it gives out; null
     // for a handle of no window of the toolkit.
     const WindowControls* ControlsOf(WindowHandle handle) const;
     void UnloadAll();
     // Raises OnSessionSave of every loaded window.
     void SaveAll();
-    void EndIfNoWindowIsLoaded();
+    void EndIfNoWindowIsLoaded() override;
 
 private:
     void InstallSessionEndHandlers();

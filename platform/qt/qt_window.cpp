@@ -15,7 +15,7 @@
 #include "platform/file_list/matching_file_list.h"
 #include "platform/qt/clock_timer.h"
 #include "platform/qt/qt_controls.h"
-#include "platform/qt/qt_toolkit.h"
+#include "platform/qt/handler_lock.h"
 #include "platform/x11/map_request.h"
 #include "platform/x11/taskbar_states.h"
 #include "platform/x11/window_functions.h"
@@ -66,11 +66,14 @@ QPoint DeviceFromLogical(QPoint logical, qreal otherwise) {
 
 }  // namespace
 
-QtWindow::QtWindow(QtToolkit& toolkit, const WindowStyle& style)
-    : toolkit_(toolkit),
+QtWindow::QtWindow(WindowHost& host, const WindowStyle& style)
+    : host_(host),
       style_(style),
-      surface_(std::make_unique<WindowSurface>(*this, FlagsFor(style))),
-      presenter_(toolkit, *surface_, style.backColor, shapes_, labels_) {
+      move_(host.XcbConnection()),
+      surface_(std::make_unique<WindowSurface>(static_cast<SurfaceOwner&>(*this), move_, labels_,
+                                               host.XcbConnection(), FlagsFor(style))),
+      presenter_(host.Lock(), host.XcbConnection(), host.FrameConnection(), *surface_, style.backColor, shapes_,
+                 labels_) {
     surface_->setWindowTitle(QString::fromStdString(style.caption));
     QPalette palette = surface_->palette();
     palette.setColor(QPalette::Window, ToQColor(style.backColor));
@@ -78,13 +81,13 @@ QtWindow::QtWindow(QtToolkit& toolkit, const WindowStyle& style)
     if (style.clientWidthTwips > 0 && style.clientHeightTwips > 0)
         surface_->setFixedSize(style.clientWidthTwips / kTwipsPerPixel, style.clientHeightTwips / kTwipsPerPixel);
     contentWidth_ = surface_->width();
-    toolkit_.Register(this, {surface_.get(), [this](QPoint globalPointer) { BeginMove(globalPointer); }});
+    host_.Register(this, {surface_.get(), [this](QPoint globalPointer) { BeginMove(globalPointer); }});
     mappingCheck_.setSingleShot(true);
     QObject::connect(&mappingCheck_, &QTimer::timeout, surface_.get(), [this] { CheckMapping(); });
 }
 
 QtWindow::~QtWindow() {
-    toolkit_.Unregister(this);
+    host_.Unregister(this);
     // Controls refer to the surface; they go before it, the timers first.
     StopTimers();
     timers_.clear();
@@ -106,7 +109,7 @@ void QtWindow::EnsureCreated() {
 }
 
 void QtWindow::PrepareShowing() {
-    xcb_connection_t* connection = toolkit_.XcbConnection();
+    xcb_connection_t* connection = host_.XcbConnection();
     if (!connection || surface_->isVisible()) return;
     const auto window = static_cast<unsigned>(surface_->winId());
     if (!style_.showInTaskbar) {
@@ -142,9 +145,9 @@ void QtWindow::ShowWithoutTakingKeyboard() {
     // foreground: the window manager is told not to activate it, and as
     // fluxbox and icewm give a window they show the keyboard all the same,
     // the window also takes no keyboard until it is shown.
-    const bool keyboard = toolkit_.HasKeyboard();
+    const bool keyboard = host_.HasKeyboard();
     surface_->setAttribute(Qt::WA_ShowWithoutActivating, !keyboard);
-    if (xcb_connection_t* connection = toolkit_.XcbConnection(); connection && showing && !keyboard) {
+    if (xcb_connection_t* connection = host_.XcbConnection(); connection && showing && !keyboard) {
         SetAcceptsFocus(connection, static_cast<unsigned>(surface_->winId()), false);
         focusWithheld_ = true;
     }
@@ -153,7 +156,7 @@ void QtWindow::ShowWithoutTakingKeyboard() {
 }
 
 void QtWindow::AfterShown() {
-    xcb_connection_t* connection = toolkit_.XcbConnection();
+    xcb_connection_t* connection = host_.XcbConnection();
     if (!awaitingShown_ || !connection) return;
     awaitingShown_ = false;
     const auto window = static_cast<unsigned>(surface_->winId());
@@ -168,16 +171,16 @@ void QtWindow::PointerCameOver() {
     // A window manager decides on the keyboard as it shows a window, some
     // (Metacity, Mutter, Marco) a moment after: the window takes it again
     // only once the pointer is over it, so that a click makes it active.
-    xcb_connection_t* connection = toolkit_.XcbConnection();
+    xcb_connection_t* connection = host_.XcbConnection();
     if (!focusWithheld_ || !connection) return;
     focusWithheld_ = false;
     SetAcceptsFocus(connection, static_cast<unsigned>(surface_->winId()), true);
 }
 
 void QtWindow::FollowActiveWindow() {
-    xcb_connection_t* connection = toolkit_.XcbConnection();
+    xcb_connection_t* connection = host_.XcbConnection();
     if (!connection || !KeptAbove() || !visible_ || !surface_->isVisible() || modalLoop_ ||
-        moveState_ != MoveState::None || QApplication::activePopupWidget())
+        move_.Active() || QApplication::activePopupWidget())
         return;
     const auto window = static_cast<unsigned>(surface_->winId());
     const unsigned fullScreen = ActiveFullScreenWindow(connection, RootOf(connection, window));
@@ -207,18 +210,18 @@ void QtWindow::DrawBeforeMapping() {
 }
 
 void QtWindow::WatchMapping() {
-    if (toolkit_.XcbConnection()) mappingCheck_.start(kFirstMappingCheckMilliseconds);
+    if (host_.XcbConnection()) mappingCheck_.start(kFirstMappingCheckMilliseconds);
 }
 
 void QtWindow::CheckMapping() {
     if (!visible_ || !surface_->isVisible()) return;
-    if (!MapAgainIfUnanswered(toolkit_.XcbConnection(), static_cast<unsigned>(surface_->winId()))) return;
+    if (!MapAgainIfUnanswered(host_.XcbConnection(), static_cast<unsigned>(surface_->winId()))) return;
     mappingCheck_.start(std::min(mappingCheck_.interval() * 2, kLongestMappingCheckMilliseconds));
 }
 
 template <typename Action>
 void QtWindow::OnUserInterfaceThread(Action action) {
-    if (toolkit_.Lock().OnUserInterfaceThread()) {
+    if (host_.Lock().OnUserInterfaceThread()) {
         action();
         return;
     }
@@ -263,7 +266,7 @@ void QtWindow::ShowModal(Window& owner) {
     QEventLoop loop;
     modalLoop_ = &loop;
     if (loaded_) loop.exec();
-    toolkit_.Lock().Hold();
+    host_.Lock().Hold();
     modalLoop_ = nullptr;
 }
 
@@ -271,7 +274,7 @@ void QtWindow::Hide() {
     visible_ = false;
     OnUserInterfaceThread([this] {
         // Shown again, it goes back to where it is now.
-        if (surface_->isVisible() && toolkit_.XcbConnection()) placeToKeep_ = Position();
+        if (surface_->isVisible() && host_.XcbConnection()) placeToKeep_ = Position();
         surface_->hide();
     });
 }
@@ -295,7 +298,7 @@ void QtWindow::SetFocus() {
         // comes above the others, but takes the keyboard only where the
         // program has it already.
         surface_->raise();
-        if (toolkit_.HasKeyboard()) surface_->activateWindow();
+        if (host_.HasKeyboard()) surface_->activateWindow();
     });
 }
 
@@ -326,7 +329,7 @@ void QtWindow::Move(double left, double top, double width, double height) {
 QPoint QtWindow::Position() const {
     // A window manager that frames the window may leave the toolkit's idea of
     // its place behind, so where the X server can tell, it is asked.
-    xcb_connection_t* connection = toolkit_.XcbConnection();
+    xcb_connection_t* connection = host_.XcbConnection();
     int x = 0;
     int y = 0;
     if (!connection || !surface_->testAttribute(Qt::WA_WState_Created) ||
@@ -362,18 +365,18 @@ bool QtWindow::SetPicture(const std::string& path) {
 }
 
 void QtWindow::PopupMenu(Menu& menu) {
-    static_cast<QtMenu&>(menu).Popup(toolkit_.Lock());
+    static_cast<QtMenu&>(menu).Popup(host_.Lock());
     // The menu, and the About box or message box it opened, have gone.
-    toolkit_.ReleaseUnusedMemorySoon();
+    host_.ReleaseUnusedMemorySoon();
 }
 
 Label& QtWindow::AddLabel(int index, const LabelStyle& style) {
-    labels_.push_back(std::make_unique<QtLabel>(*this, index, style));
+    labels_.push_back(std::make_unique<QtLabel>(presenter_, index, style));
     return *labels_.back();
 }
 
 Shape& QtWindow::AddShape(int, const ShapeStyle& style) {
-    shapes_.push_back(std::make_unique<QtShape>(*this, style));
+    shapes_.push_back(std::make_unique<QtShape>(presenter_, contentWidth_, style));
     return *shapes_.back();
 }
 
@@ -386,9 +389,9 @@ Button& QtWindow::AddButton(const ButtonStyle& style) {
 Timer& QtWindow::AddTimer(int intervalMilliseconds) {
     // Under X the ticks run on a clock thread of their own; elsewhere (the
     // offscreen platform) on the toolkit's timer, as any other event.
-    if (toolkit_.XcbConnection()) {
+    if (host_.XcbConnection()) {
         timers_.push_back(std::make_unique<ClockTimer>(
-            intervalMilliseconds, toolkit_.Lock(), [this] { return loaded_; }, [this] { presenter_.PresentTick(visible_); }));
+            intervalMilliseconds, host_.Lock(), [this] { return loaded_; }, [this] { presenter_.PresentTick(visible_); }));
     } else {
         timers_.push_back(std::make_unique<QtTimer>(intervalMilliseconds, [this] { return loaded_; }));
     }
@@ -414,12 +417,14 @@ void QtWindow::HideForEnd() {
     surface_->hide();
 }
 
-void QtWindow::BeginMove(QPoint globalPointer) {
-    moveState_ = MoveState::Armed;
-    // The pointer may be well past the press when the press is handled (a
-    // busy machine, a quick drag); the pressed point is what stays under it.
-    moveStart_ = pressedAt_.value_or(globalPointer);
-    moveOffset_ = moveStart_ - surface_->pos();
+void QtWindow::BeginMove(QPoint globalPointer) { move_.Begin(globalPointer, surface_->pos()); }
+
+bool QtWindow::HasKeyboard() const { return host_.HasKeyboard(); }
+
+void QtWindow::Closed() {
+    // The program ends with its last window.
+    Unload();
+    host_.EndIfNoWindowIsLoaded();
 }
 
 }  // namespace kalupa

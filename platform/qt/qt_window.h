@@ -14,16 +14,16 @@
 #include "platform/qt/qt_shape.h"
 #include "platform/qt/screen_watch.h"
 #include "platform/qt/stoppable_timer.h"
+#include "platform/qt/window_host.h"
+#include "platform/qt/window_move.h"
 #include "platform/qt/window_surface.h"
 #include "platform/window_toolkit.h"
 
 namespace kalupa {
 
-class QtToolkit;
-
-class QtWindow final : public Window {
+class QtWindow final : public Window, private SurfaceOwner {
 public:
-    QtWindow(QtToolkit& toolkit, const WindowStyle& style);
+    QtWindow(WindowHost& host, const WindowStyle& style);
     ~QtWindow() override;
 
     void Show() override;
@@ -48,7 +48,6 @@ public:
     Menu& AddMenu(std::string_view caption) override;
 
     QWidget& Widget() { return *surface_; }
-    QtToolkit& Toolkit() { return toolkit_; }
 
     // Moves the window with the pointer while the left button stays down: the
     // window manager runs the move once the pointer starts to travel, or the
@@ -60,22 +59,28 @@ public:
     // Takes the window off the screen as the program ends, without an Unload.
     void HideForEnd();
 
-    // The window's frame and the one writer of its pixels.
-    FramePresenter& Presenter() { return presenter_; }
-    // The window's width in logical pixels, as last laid out.
-    int ContentWidth() const { return contentWidth_; }
     // The window manager has made another window active: a window kept
     // above the others is shown again above it where it is full screen.
     void FollowActiveWindow();
 
 private:
-    friend class WindowSurface;
+    // What the surface hands on.
+    bool PaintsDirectly() const override { return presenter_.PaintsDirectly(); }
+    void Paint(const QRegion& region) override { presenter_.Paint(region); }
+    bool HasKeyboard() const override;
+    void MouseDown(const MouseEvent& event) override {
+        if (OnMouseDown) OnMouseDown(event);
+    }
+    void DoubleClicked() override {
+        if (OnDblClick) OnDblClick();
+    }
+    void Closed() override;
 
     // Runs on the user-interface thread: at once there, queued from the clock thread.
     template <typename Action>
     void OnUserInterfaceThread(Action action);
     // The X window behind the surface, once it has one, and the frame's size to match.
-    void FollowNativeWindow();
+    void FollowNativeWindow() override;
     void EnsureCreated();
     // Before each showing: no taskbar button or place in pagers (where the
     // style says so), and nothing for the window manager to do with the
@@ -95,17 +100,16 @@ private:
     void ShowWithoutTakingKeyboard();
     // Once the window manager has shown the window after a showing: what
     // it was asked to leave, and the place it was asked for, put back.
-    void AfterShown();
+    void AfterShown() override;
     // The pointer has come over the window.
-    void PointerCameOver();
+    void PointerCameOver() override;
     // A size or a state the window manager or another program forced on
     // the window, undone.
-    void UndoForcedSize();
+    void UndoForcedSize() override;
     bool KeptAbove() const { return surface_->windowFlags() & Qt::WindowStaysOnTopHint; }
 
-    QtToolkit& toolkit_;
+    WindowHost& host_;
     WindowStyle style_;
-    std::unique_ptr<WindowSurface> surface_;
     bool loaded_ = true;
     // Whether the window is shown, as the program last asked; the clock
     // thread reads it under the handler lock.
@@ -113,6 +117,9 @@ private:
     int contentWidth_ = 0;
     std::vector<std::unique_ptr<QtShape>> shapes_;
     std::vector<std::unique_ptr<QtLabel>> labels_;
+    // The surface hands the left button's presses and travel to it.
+    WindowMove move_;
+    std::unique_ptr<WindowSurface> surface_;
     // It draws the shapes and labels above, which outlive it.
     FramePresenter presenter_;
     std::vector<std::unique_ptr<Button>> buttons_;
@@ -132,14 +139,6 @@ private:
     // logical pixels; a window manager may place a window elsewhere as it
     // shows it (i3 by its frame's width).
     std::optional<QPoint> placeToKeep_;
-    enum class MoveState { None, Armed, Following };
-    MoveState moveState_ = MoveState::None;
-    QPoint moveStart_;
-    QPoint moveOffset_;
-    // Where the left button went down on the window, until it is let go: a
-    // move the press's handler begins starts there, not where the pointer
-    // is by the time the press is handled.
-    std::optional<QPoint> pressedAt_;
     ScreenWatch screenWatch_{[this] {
         if (OnDisplayChange) OnDisplayChange();
     }};

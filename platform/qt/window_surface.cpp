@@ -1,16 +1,13 @@
 #include "platform/qt/window_surface.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QMouseEvent>
-#include <QStyleHints>
 #include <xcb/xcb.h>
 
 #include "platform/qt/qt_controls.h"
-#include "platform/qt/qt_toolkit.h"
-#include "platform/qt/qt_window.h"
+#include "platform/qt/qt_label.h"
+#include "platform/qt/window_move.h"
 #include "platform/x11/window_manager.h"
-#include "platform/x11/window_manager_move.h"
 #include "platform/x11/x_connection.h"
 
 namespace kalupa {
@@ -35,7 +32,9 @@ MouseEvent ToMouseEvent(const QMouseEvent& event, QPoint origin) {
 
 }  // namespace
 
-WindowSurface::WindowSurface(QtWindow& owner, Qt::WindowFlags flags) : QWidget(nullptr, flags), owner_(owner) {
+WindowSurface::WindowSurface(SurfaceOwner& owner, WindowMove& move, const std::vector<std::unique_ptr<QtLabel>>& labels,
+                             xcb_connection_t* connection, Qt::WindowFlags flags)
+    : QWidget(nullptr, flags), owner_(owner), move_(move), labels_(labels), connection_(connection) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
 }
@@ -71,9 +70,8 @@ bool WindowSurface::event(QEvent* event) {
                         // gives it no keyboard back; a modal window, the
                         // About box, which holds every click of the gauge
                         // until it is closed, is asked to be made active.
-                        xcb_connection_t* connection = owner_.toolkit_.XcbConnection();
-                        if (minimised && isModal() && connection)
-                            AskToActivate(connection, static_cast<unsigned>(winId()), XCB_CURRENT_TIME);
+                        if (minimised && isModal() && connection_)
+                            AskToActivate(connection_, static_cast<unsigned>(winId()), XCB_CURRENT_TIME);
                     },
                     Qt::QueuedConnection);
             }
@@ -105,35 +103,34 @@ bool WindowSurface::eventFilter(QObject* watched, QEvent* event) {
 
 QPaintEngine* WindowSurface::paintEngine() const {
     // A window the program writes itself has nothing for Qt to paint with.
-    return owner_.presenter_.PaintsDirectly() ? nullptr : QWidget::paintEngine();
+    return owner_.PaintsDirectly() ? nullptr : QWidget::paintEngine();
 }
 
-void WindowSurface::paintEvent(QPaintEvent* event) { owner_.presenter_.Paint(event->region()); }
+void WindowSurface::paintEvent(QPaintEvent* event) { owner_.Paint(event->region()); }
 
 QtLabel* WindowSurface::LabelAt(QPoint position) const {
     // The text drawn last is the one on top.
-    for (auto label = owner_.labels_.rbegin(); label != owner_.labels_.rend(); ++label) {
+    for (auto label = labels_.rbegin(); label != labels_.rend(); ++label) {
         if (ToQRect((*label)->Box()).contains(position)) return label->get();
     }
     return nullptr;
 }
 
 void WindowSurface::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) owner_.pressedAt_ = event->globalPosition().toPoint();
+    if (event->button() == Qt::LeftButton) move_.Pressed(event->globalPosition().toPoint());
     // A click makes the window active. Where the window manager made it
     // active already as the pointer came over it, while it took no keyboard
     // (i3, which then gives it no keyboard, and does nothing at a request to
     // make active the window it holds active), and where none manages it
     // (fvwm's notifications), it takes the keyboard itself; elsewhere the
     // window manager is asked.
-    if (xcb_connection_t* connection = owner_.toolkit_.XcbConnection();
-        connection && event->button() == Qt::LeftButton && !owner_.toolkit_.HasKeyboard()) {
+    if (connection_ && event->button() == Qt::LeftButton && !owner_.HasKeyboard()) {
         const auto window = static_cast<unsigned>(winId());
         const auto time = static_cast<unsigned>(event->timestamp());
-        if (Managed(connection, window) && ActiveWindow(connection, RootOf(connection, window)) != window) {
-            AskToActivate(connection, window, time);
+        if (Managed(connection_, window) && ActiveWindow(connection_, RootOf(connection_, window)) != window) {
+            AskToActivate(connection_, window, time);
         } else {
-            TakeKeyboard(connection, window, time);
+            TakeKeyboard(connection_, window, time);
         }
     }
     QPoint position = event->position().toPoint();
@@ -142,37 +139,15 @@ void WindowSurface::mousePressEvent(QMouseEvent* event) {
         if (label->OnMouseDown) label->OnMouseDown(label->Index(), ToMouseEvent(*event, origin));
         return;
     }
-    if (owner_.OnMouseDown) owner_.OnMouseDown(ToMouseEvent(*event, QPoint()));
+    owner_.MouseDown(ToMouseEvent(*event, QPoint()));
 }
 
 void WindowSurface::mouseMoveEvent(QMouseEvent* event) {
-    using MoveState = QtWindow::MoveState;
-    QPoint global = event->globalPosition().toPoint();
-    if (owner_.moveState_ == MoveState::Armed) {
-        if (!(event->buttons() & Qt::LeftButton)) {
-            owner_.moveState_ = MoveState::None;
-            return;
-        }
-        if ((global - owner_.moveStart_).manhattanLength() < QGuiApplication::styleHints()->startDragDistance()) return;
-        QPoint pressed = owner_.moveStart_ * devicePixelRatioF();
-        if (AskWindowManagerToMove(owner_.toolkit_.XcbConnection(), static_cast<unsigned>(winId()), pressed.x(),
-                                   pressed.y())) {
-            owner_.moveState_ = MoveState::None;
-            return;
-        }
-        // The press's own grab brings every motion here until the button is
-        // let go, and the X server ends it at the release itself. (A grab of
-        // the program's own would last until the program had read the
-        // release, and take a click meant for another window in between.)
-        owner_.moveState_ = MoveState::Following;
-    }
-    if (owner_.moveState_ == MoveState::Following) move(global - owner_.moveOffset_);
+    move_.PointerMoved(*this, event->globalPosition().toPoint(), event->buttons() & Qt::LeftButton);
 }
 
 void WindowSurface::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return;
-    owner_.pressedAt_.reset();
-    owner_.moveState_ = QtWindow::MoveState::None;
+    if (event->button() == Qt::LeftButton) move_.Released();
 }
 
 void WindowSurface::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -185,15 +160,14 @@ void WindowSurface::mouseDoubleClickEvent(QMouseEvent* event) {
         if (label->OnDblClick) label->OnDblClick(label->Index());
         return;
     }
-    if (owner_.OnDblClick) owner_.OnDblClick();
+    owner_.DoubleClicked();
 }
 
 void WindowSurface::closeEvent(QCloseEvent* event) {
     // The close box, or the window manager closing the window, unloads it;
     // the program ends with its last window.
-    owner_.Unload();
+    owner_.Closed();
     event->accept();
-    owner_.toolkit_.EndIfNoWindowIsLoaded();
 }
 
 }  // namespace kalupa

@@ -2,7 +2,6 @@
 
 #include <xcb/xcb.h>
 
-#include "platform/hot.h"
 #include "platform/x11/x_monitors.h"
 
 namespace kalupa {
@@ -12,12 +11,6 @@ XDisplay::XDisplay(const XConnection& connection)
       pointer_(connection),
       rootWidth_(connection.RootWidth()),
       rootHeight_(connection.RootHeight()) {}
-
-KALUPA_HOT std::int32_t XDisplay::GetCursorPos(Point& position) {
-    if (pointerSource_ && pointerSource_->Read(position)) return 1;
-    if (!Available()) return 0;
-    return pointer_.Read(position) ? 1 : 0;
-}
 
 std::int32_t XDisplay::GetSystemMetrics(std::int32_t index) const {
     if (index == SM_CXSCREEN) return rootWidth_;

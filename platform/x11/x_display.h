@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/gauge_services.h"
-#include "platform/x11/pointer_source.h"
+#include "platform/hot.h"
 #include "platform/x11/x_connection.h"
 #include "platform/x11/x_pointer.h"
 
@@ -16,13 +16,11 @@ namespace kalupa {
 class XDisplay {
 public:
     explicit XDisplay(const XConnection& connection);
-    // False without a connection to the X server; then only the pointer
-    // source answers, and the toolkit has to answer the rest.
+    // False without a connection to the X server, which the toolkit then
+    // answers for instead.
     bool Available() const { return pointer_.Available(); }
-    // A source asked for the pointer before the X server; none by default.
-    void ConsultPointerSource(PointerSource* source) { pointerSource_ = source; }
 
-    std::int32_t GetCursorPos(Point& position);
+    KALUPA_HOT std::int32_t GetCursorPos(Point& position) { return pointer_.Read(position) ? 1 : 0; }
     std::int32_t GetSystemMetrics(std::int32_t index) const;
     // RandR's monitors of the X screen.
     std::int32_t EnumDisplayMonitors(std::vector<MonitorInfo>& monitors) const;
@@ -30,7 +28,6 @@ public:
     std::int16_t GetAsyncKeyState(std::int32_t key) const;
 
 private:
-    PointerSource* pointerSource_ = nullptr;
     const XConnection& connection_;
     XPointer pointer_;
     int rootWidth_ = 0;

@@ -7,7 +7,8 @@ folders never include another system's, the folders every system shares
 include no system's folder (but for the files named after a system,
 small_file_posix.cpp and the like), and nothing under platform/ reaches up
 into the program or app/. The X server's folder uses no toolkit: neither Qt
-nor the folders built on it. Run as a script, it prints every include that
+nor the folders built on it. Within the Qt toolkit's folder, no part
+includes the header of what it belongs to. Run as a script, it prints every include that
 breaks a rule and exits 1.
 """
 
@@ -21,6 +22,11 @@ WINDOWS = ("platform/windows", "platform/win32")
 SHARED = ("platform/file_list", "platform/picture", "platform/profile")
 # The Linux folders built on Qt, which the X server's folder does not include.
 ON_QT = ("platform/qt", "platform/compositor", "platform/login")
+# Within platform/qt, the toolkit makes the windows, and a window is made of
+# its texts, bars, presenter, surface and move: the lower includes no header
+# of the higher.
+QT_ROOMS = {"qt_toolkit": 0, "qt_window": 1, "qt_label": 2, "qt_shape": 2, "frame_presenter": 2, "window_surface": 2,
+            "window_move": 2}
 QT_HEADER = re.compile(r"^Q[A-Za-z0-9]*(/|$)")
 
 # The C++ standard library, with the C headers it takes over.
@@ -83,6 +89,10 @@ def broken_rule(relative, bracket, include):
         if system == "windows" and not WINDOWS_HEADERS.match(include):
             return "Windows code includes a header of another system"
         return None
+    if folder == "platform/qt" and is_under(include, ("platform/qt",)):
+        own, included = (QT_ROOMS.get(pathlib.PurePosixPath(path).stem) for path in (relative, include))
+        if own is not None and included is not None and included < own:
+            return "a part of the Qt toolkit includes the header of what it belongs to"
     if include.startswith("app/") and not relative.startswith("app/"):
         return "only the program's entry reads the build's facts and the choice of implementations"
     if folder in PROGRAM:

@@ -36,6 +36,9 @@ class Layers(unittest.TestCase):
             ("platform/x11/x_display.cpp", "#include <QtGui/QScreen>", True),
             ("platform/x11/x_display.h", '#include "platform/qt/qt_window.h"', True),
             ("platform/x11/x_display.h", '#include "platform/compositor/pointer_reports.h"', True),
+            ("platform/qt/qt_label.cpp", '#include "platform/qt/qt_window.h"', True),
+            ("platform/qt/window_surface.cpp", '#include "platform/qt/qt_toolkit.h"', True),
+            ("platform/qt/qt_window.cpp", '#include "platform/qt/qt_toolkit.h"', True),
             # What the layers allow.
             ("gauge/form9.cpp", '#include "platform/window_toolkit.h"', False),
             ("edge/edges.cpp", '#include "about/form2.h"', False),
@@ -47,6 +50,8 @@ class Layers(unittest.TestCase):
             ("platform/profile/small_file_windows.cpp", '#include "platform/windows/utf16_text.h"', False),
             ("platform/profile/small_file_posix.cpp", "#include <unistd.h>", False),
             ("app/main.cpp", '#include "platform/qt/qt_toolkit.h"', False),
+            ("platform/qt/qt_toolkit.cpp", '#include "platform/qt/qt_window.h"', False),
+            ("platform/qt/qt_label.cpp", '#include "platform/qt/frame_presenter.h"', False),
         ]
         for relative, line, found in cases:
             with self.subTest(file=relative, line=line), tempfile.TemporaryDirectory() as folder:

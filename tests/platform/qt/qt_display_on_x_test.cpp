@@ -155,7 +155,11 @@ int main(int argc, char** argv) {
     kalupa::XConnection connection;
     kalupa::XDisplay xDisplay(connection);
     if (!xDisplay.Available()) return 1;
-    kalupa::QtDisplay display(xDisplay, qt);
+    // No compositor tells where the pointer is on a bare X server.
+    struct : kalupa::PointerSource {
+        bool Read(kalupa::Point&) override { return false; }
+    } noCompositor;
+    kalupa::QtDisplayOnX display(xDisplay, noCompositor, qt);
     kalupa::display = &display;
     kalupa::testing::XcbConnection own(xcb_connect(server.Display().c_str(), nullptr));
     if (xcb_connection_has_error(own.get())) return 1;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCursor>
 #include <QImage>
 #include <QPainter>
 #include <QtMath>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "gauge/form1.h"
@@ -28,13 +30,20 @@
 #include "tests/platform/toolkit/toolkit_contract.h"
 #include "tests/support/private_home.h"
 #include "tests/support/temporary_folder.h"
-#include "platform/x11/x_connection.h"
-#include "platform/x11/x_display.h"
 
 namespace kalupa {
 namespace {
 
 QtToolkit* toolkit = nullptr;
+
+// What a label painted on its own is made on: the presenter of a widget
+// that is never shown, as of a window without X.
+struct LabelCanvas {
+    QWidget widget;
+    std::vector<std::unique_ptr<QtShape>> shapes;
+    std::vector<std::unique_ptr<QtLabel>> labels;
+    FramePresenter presenter{toolkit->Lock(), nullptr, nullptr, widget, WindowStyle{}.backColor, shapes, labels};
+};
 
 QImage Grab(Window& window) {
     QWidget& widget = static_cast<QtWindow&>(window).Widget();
@@ -224,7 +233,7 @@ TEST(QtFrames, AChangedTextRedrawsOnlyItsChangedGlyphsAndShowsThePaintersPixels)
         {"1,048,5%7KB", 0x00FF8080, false},  // as long, but wider: the glyphs before it move
         {"1,048,577KB", 0x00FF8080, false},
     };
-    QtWindow reference(*toolkit, WindowStyle{});
+    LabelCanvas reference;
     auto check = [&](const Step& step, bool mayPaint) {
         value.SetCaption(step.text);
         value.SetForeColor(step.color);
@@ -236,7 +245,7 @@ TEST(QtFrames, AChangedTextRedrawsOnlyItsChangedGlyphsAndShowsThePaintersPixels)
         painted.setDevicePixelRatio(ratio);
         painted.fill(Qt::white);
         QPainter painter(&painted);
-        QtLabel(reference, 0, {kDrawnRows[3].value, step.text, step.color, Alignment::Right, Font{}, true})
+        QtLabel(reference.presenter, 0, {kDrawnRows[3].value, step.text, step.color, Alignment::Right, Font{}, true})
             .Paint(painter, Qt::white);
         painter.end();
         EXPECT_TRUE(frame == painted) << '"' << step.text << '"' << (mayPaint ? "" : " without Qt")
@@ -261,13 +270,13 @@ TEST(QtFrames, ALayoutThatFailsPartwayLeavesTheNextDrawingRight) {
     const QRect device = GlyphText::DeviceBox(box, frame.devicePixelRatio()) & frame.rect();
     GlyphText glyphs(ToQFont(Font{}));
     glyphs.SetBackground(frame.copy(device), device);
-    QtWindow reference(*toolkit, WindowStyle{});
+    LabelCanvas reference;
     auto painted = [&](const char* text) {
         QImage image(frame.size(), QImage::Format_RGB32);
         image.fill(Qt::white);
         QPainter painter(&image);
-        QtLabel(reference, 0, {{box.left(), box.top(), box.width(), box.height()}, text, 0x005A1EC8, Alignment::Right,
-                               Font{}, true})
+        QtLabel(reference.presenter, 0,
+                {{box.left(), box.top(), box.width(), box.height()}, text, 0x005A1EC8, Alignment::Right, Font{}, true})
             .Paint(painter, Qt::white);
         return image;
     };
@@ -355,11 +364,11 @@ TEST(QtFrames, GlyphTextMatchesThePainterForEveryPair) {
                             for (const char* pattern : {"%1%2", "12,3%1%2,4%1%2"}) {
                                 const std::string text =
                                     QString::fromLatin1(pattern).arg(QChar(first)).arg(QChar(second)).toStdString();
-                                QtWindow reference(*toolkit, WindowStyle{});
+                                LabelCanvas reference;
                                 QImage image = background;
                                 QPainter painter(&image);
                                 painter.setClipRect(box);
-                                QtLabel label(reference, 0,
+                                QtLabel label(reference.presenter, 0,
                                               {{box.left(), box.top(), box.width(), box.height()}, text, 0x005A1EC8,
                                                right ? Alignment::Right : Alignment::Left, Font{}, true});
                                 label.Paint(painter, Qt::white);
@@ -393,13 +402,13 @@ TEST(QtFrames, GlyphTextPastItsKeptColumnsStillMatchesThePainter) {
         for (char second : characters) {
             const std::string text =
                 QString::fromLatin1("12,3%1%2,4%1%2").arg(QChar(first)).arg(QChar(second)).toStdString();
-            QtWindow reference(*toolkit, WindowStyle{});
+            LabelCanvas reference;
             QImage image = background;
             QPainter painter(&image);
             painter.setClipRect(box);
             const LabelStyle style{{box.left(), box.top(), box.width(), box.height()}, text, 0x005A1EC8,
                                    Alignment::Right, Font{}, true};
-            QtLabel(reference, 0, style).Paint(painter, Qt::white);
+            QtLabel(reference.presenter, 0, style).Paint(painter, Qt::white);
             painter.end();
             painted.emplace_back(text, image);
         }
@@ -459,29 +468,41 @@ TEST(QtMenus, TheSeparatorIsAPlainLine) {
 }
 
 // The display without an X connection, as where the toolkit draws on no X
-// server: the toolkit answers for the screen, and the window calls act on
-// the toolkit's windows.
-struct XConnectionNowhere {
-    XConnectionNowhere() {
-        display_ = qgetenv("DISPLAY");
-        qunsetenv("DISPLAY");
+// server: the pointer source and the toolkit answer for the pointer, the
+// toolkit for the screen, and the window calls act on the toolkit's windows.
+// A pointer source with something to say or not.
+struct SettablePointerSource : PointerSource {
+    std::optional<Point> answer;
+    bool Read(Point& position) override {
+        if (answer) position = *answer;
+        return answer.has_value();
     }
-    ~XConnectionNowhere() {
-        if (!display_.isNull()) qputenv("DISPLAY", display_);
-    }
-    QByteArray display_;
 };
 
 class QtDisplayWithoutX : public ::testing::Test {
 protected:
-    XConnectionNowhere nowhere_;
-    XConnection connection_;
-    XDisplay xDisplay_{connection_};
-    QtDisplay display_{xDisplay_, *toolkit};
+    SettablePointerSource source_;
+    QtDisplayOnQt display_{source_, *toolkit};
 };
 
+TEST_F(QtDisplayWithoutX, ThePointerComesFromTheSourceFirstElseFromTheToolkitOnItsThreadOnly) {
+    QCursor::setPos(12, 34);
+    Point position{};
+    ASSERT_EQ(display_.GetCursorPos(position), 1);
+    EXPECT_EQ(position.x, QCursor::pos().x());
+    EXPECT_EQ(position.y, QCursor::pos().y());
+    std::int32_t offThread = -1;
+    std::thread([&] { offThread = display_.GetCursorPos(position); }).join();
+    EXPECT_EQ(offThread, 0) << "the clock thread goes without the toolkit's pointer";
+
+    source_.answer = Point{700, 500};
+    std::thread([&] { offThread = display_.GetCursorPos(position); }).join();
+    EXPECT_EQ(offThread, 1);
+    EXPECT_EQ(position.x, 700);
+    EXPECT_EQ(position.y, 500);
+}
+
 TEST_F(QtDisplayWithoutX, TheToolkitAnswersForTheScreen) {
-    ASSERT_FALSE(xDisplay_.Available());
     EXPECT_EQ(display_.GetSystemMetrics(SM_CXSCREEN), 800);
     EXPECT_EQ(display_.GetSystemMetrics(SM_CYSCREEN), 800);
     std::vector<MonitorInfo> monitors;
