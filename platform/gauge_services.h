@@ -117,6 +117,12 @@ public:
     // are no older than the last GetCursorPos: the X display gives them as
     // that reading found them, Windows as they are now.
     virtual std::int16_t GetAsyncKeyState(std::int32_t key) = 0;
+    // These three are called as the gauge calls the system's own, with its
+    // arguments, so that the gauge reads the same on both systems. Windows
+    // honours every argument; the X display honours what the gauge asks of it:
+    // a window kept above the others (HWND_TOPMOST, neither moved nor sized)
+    // and the drag by the caption (WM_NCLBUTTONDOWN with HTCAPTION), which
+    // hands the move to the window manager.
     virtual std::int32_t SetWindowPos(WindowHandle window, WindowHandle insertAfter, std::int32_t x,
                                       std::int32_t y, std::int32_t cx, std::int32_t cy,
                                       std::uint32_t flags) = 0;

@@ -133,7 +133,6 @@ public:
     virtual ~MenuItem() = default;
     // "&" marks the access key; "-" is a separator.
     virtual void SetCaption(std::string_view caption) = 0;
-    virtual std::string Caption() const = 0;
     std::function<void()> OnClick;
 };
 

@@ -45,13 +45,12 @@ QtMenuItem::QtMenuItem(QMenu& menu, std::string_view caption) : action_(menu.add
 }
 
 void QtMenuItem::SetCaption(std::string_view caption) {
-    caption_ = std::string(caption);
     // "-" is a separator; "&" marks the access key in both notations. A
     // separator has no text: styles draw a separator's text as a section title.
-    bool separator = caption_ == "-";
+    bool separator = caption == "-";
     action_->setSeparator(separator);
     action_->setText(separator ? QString()
-                               : QString::fromUtf8(caption_.data(), static_cast<qsizetype>(caption_.size())));
+                               : QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
 }
 
 QtMenu::QtMenu(std::string_view caption) {

@@ -53,12 +53,10 @@ class QtMenuItem final : public MenuItem {
 public:
     explicit QtMenuItem(QMenu& menu, std::string_view caption);
     void SetCaption(std::string_view caption) override;
-    std::string Caption() const override { return caption_; }
     QAction* Action() const { return action_; }
 
 private:
     QAction* action_;
-    std::string caption_;
 };
 
 class QtMenu final : public Menu {

@@ -88,7 +88,7 @@ class Win32MenuItem final : public MenuItem {
 public:
     explicit Win32MenuItem(std::string_view caption) : caption_(caption) {}
     void SetCaption(std::string_view caption) override { caption_.assign(caption); }
-    std::string Caption() const override { return caption_; }
+    std::string Caption() const { return caption_; }
 
 private:
     std::string caption_;

@@ -47,7 +47,6 @@ public:
 
     HWND Hwnd() const { return window_; }
     // Device pixels per logical pixel: the window's DPI over 96.
-    double Scale() const { return scale_; }
     // No further timer events once the program ends.
     void StopTimers();
 

@@ -75,7 +75,6 @@ class FakeMenuItem : public MenuItem {
 public:
     explicit FakeMenuItem(std::string_view text) : caption(text) {}
     void SetCaption(std::string_view text) override { caption = std::string(text); }
-    std::string Caption() const override { return caption; }
     std::string caption;
 };
 
