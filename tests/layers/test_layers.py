@@ -30,7 +30,7 @@ class Layers(unittest.TestCase):
             ("platform/win32/window.cpp", "#include <xcb/xcb.h>", True),
             ("platform/profile/profile_file.cpp", '#include "platform/windows/windows_headers.h"', True),
             ("platform/profile/profile_file.cpp", "#include <unistd.h>", True),
-            ("platform/linux/meminfo.cpp", '#include "gauge/form1.h"', True),
+            ("platform/proc/meminfo.cpp", '#include "gauge/form1.h"', True),
             ("app/windows/main.cpp", '#include "platform/qt/qt_toolkit.h"', True),
             ("platform/x11/x_display.cpp", "#include <QCursor>", True),
             ("platform/x11/x_display.cpp", "#include <QtGui/QScreen>", True),
