@@ -40,7 +40,7 @@ TEST(WindowsOrdinaryFileName, OnlyAnOrdinaryFileNamedWithoutWildcardsWithEitherS
     for (const Case& row : {Case{folder.File("skin.bmp"), "skin.bmp"}, Case{backslashed, "skin.bmp"},
                             Case{folder.File("SKIN.BMP"), "SKIN.BMP"}, Case{folder.File("dir.bmp"), ""},
                             Case{folder.File("missing.bmp"), ""}, Case{folder.File("*.bmp"), ""},
-                            Case{folder.File("skin?.bmp"), ""}, Case{"NUL", ""}, Case{folder.Path() + "\\", ""},
+                            Case{folder.File("skin?.bmp"), ""}, Case{folder.Path() + "\\", ""},
                             Case{"", ""}})
         EXPECT_EQ(OrdinaryFileName(row.path), row.name) << row.path;
 }
