@@ -8,13 +8,15 @@
 #include "app/program_facts.h"
 #include "gauge/form1.h"
 #include "platform/compositor/compositor_pointer.h"
+#include "platform/linux/linux_display.h"
 #include "platform/linux/linux_resources.h"
+#include "platform/linux/linux_session.h"
 #include "platform/linux/resident_memory.h"
 #include "platform/login/dbus_login_manager.h"
-#include "platform/login/login_session.h"
 #include "platform/profile/profile_file.h"
-#include "platform/qt/qt_display.h"
+#include "platform/qt/qt_display_on_qt.h"
 #include "platform/qt/qt_toolkit.h"
+#include "platform/qt/qt_window_calls.h"
 #include "platform/x11/x_connection.h"
 #include "platform/x11/x_display.h"
 
@@ -57,15 +59,17 @@ int main(int argc, char** argv) {
     kalupa::CompositorPointer compositorPointer(xConnection.RootWidth(), xConnection.RootHeight());
     // Who answers for the pointer and the screen is chosen here, once, so
     // that no tick asks again.
+    // The toolkit owns the windows, so it answers the window calls of either.
     kalupa::XDisplay xDisplay(xConnection);
-    std::unique_ptr<kalupa::QtDisplay> display;
+    kalupa::QtWindowCalls windowCalls(toolkit);
+    std::unique_ptr<kalupa::DisplayServices> display;
     if (xDisplay.Available()) {
-        display = std::make_unique<kalupa::QtDisplayOnX>(xDisplay, compositorPointer, toolkit);
+        display = std::make_unique<kalupa::LinuxDisplay>(xDisplay, compositorPointer, windowCalls);
     } else {
-        display = std::make_unique<kalupa::QtDisplayOnQt>(compositorPointer, toolkit);
+        display = std::make_unique<kalupa::QtDisplayOnQt>(compositorPointer, windowCalls);
     }
     kalupa::DBusLoginManager loginManager;
-    kalupa::LoginSession session(loginManager);
+    kalupa::LinuxSession session(loginManager);
 
     kalupa::Form1 gauge({resources, profiles, *display, session}, toolkit);
     gauge.OnSettingsNotSaved = [](std::string_view what, const std::string& settingsPath) {

@@ -11,7 +11,7 @@
 
 #include "gauge/form1.h"
 #include "platform/linux/linux_resources.h"
-#include "platform/login/login_session.h"
+#include "platform/linux/linux_session.h"
 #include "platform/profile/profile_file.h"
 #include "platform/qt/qt_toolkit.h"
 #include "tests/support/fake_toolkit.h"
@@ -47,7 +47,7 @@ struct RealServices {
     ProfileFiles profiles;
     testing::StillDisplay display;
     testing::NullLoginManager login;
-    LoginSession session{login};
+    LinuxSession session{login};
 };
 
 void TickOnFakeToolkit(benchmark::State& state) {

@@ -247,7 +247,8 @@ public:
     // Every monitor, the primary one flagged; none where the toolkit knows of none.
     virtual std::vector<MonitorArea> Monitors() = 0;
 
-    // The name of the first ordinary file the path matches, or "".
+    // The name, without its folder, of the ordinary file at path, or "": the
+    // path is tested, not searched for, so a wildcard in it matches nothing.
     virtual std::string Dir(const std::string& path) = 0;
 
     // Stops the program at once: no further events are delivered.

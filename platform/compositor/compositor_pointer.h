@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/x11/pointer_source.h"
+#include "platform/pointer_source.h"
 
 namespace kalupa {
 

@@ -8,7 +8,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "platform/x11/pointer_source.h"
+#include "platform/pointer_source.h"
 
 namespace kalupa {
 

@@ -5,15 +5,19 @@
 #include <filesystem>
 
 #include "platform/file_list/name_patterns.h"
+#include "platform/file_list/ordinary_file_name.h"
 
 namespace kalupa {
+namespace {
 
-std::string OrdinaryFileName(const std::string& path) {
+bool IsOrdinaryFile(const std::string& path) {
     struct stat info {};
-    if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return "";
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
+
+}  // namespace
+
+std::string OrdinaryFileName(const std::string& path) { return OrdinaryFileName(path, "/", IsOrdinaryFile); }
 
 std::vector<std::string> ListMatchingFiles(const std::string& folder, std::string_view patterns) {
     std::vector<std::string> names;

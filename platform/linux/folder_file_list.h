@@ -13,7 +13,8 @@ namespace kalupa {
 std::vector<std::string> ListMatchingFiles(const std::string& folder, std::string_view patterns);
 
 // The name, without its folder, of the ordinary file at path (symbolic links
-// followed); "" when path names none.
+// followed); "" when path names none or has a wildcard, by the rule every
+// system's Dir shares (platform/file_list/ordinary_file_name.h).
 std::string OrdinaryFileName(const std::string& path);
 
 }  // namespace kalupa

@@ -1,8 +1,8 @@
 #include "platform/linux/linux_resources.h"
 
 #include "platform/hot.h"
-#include "platform/linux/meminfo.h"
-#include "platform/linux/task_limit.h"
+#include "platform/proc/meminfo.h"
+#include "platform/proc/task_limit.h"
 #include "platform/resource_kinds.h"
 #include "platform/x11/x_client_table.h"
 

@@ -6,6 +6,7 @@
 
 #include "platform/win32/dpi.h"
 #include "platform/win32/win32_window.h"
+#include "platform/windows/folder_file_list.h"
 #include "platform/windows/monitor_list.h"
 #include "platform/windows/utf16_text.h"
 
@@ -95,15 +96,7 @@ std::vector<MonitorArea> Win32Toolkit::Monitors() {
     return areas;
 }
 
-std::string Win32Toolkit::Dir(const std::string& path) {
-    // A name is tested, not searched for: wildcards match nothing.
-    if (path.empty() || path.find_first_of("*?") != std::string::npos) return "";
-    DWORD attributes = GetFileAttributesW(Utf16FromUtf8(path).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)))
-        return "";
-    std::size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+std::string Win32Toolkit::Dir(const std::string& path) { return OrdinaryFileName(path); }
 
 void Win32Toolkit::End() {
     if (ended_) return;

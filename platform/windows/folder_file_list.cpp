@@ -1,10 +1,22 @@
 #include "platform/windows/folder_file_list.h"
 
 #include "platform/file_list/name_patterns.h"
+#include "platform/file_list/ordinary_file_name.h"
 #include "platform/windows/utf16_text.h"
 #include "platform/windows/windows_headers.h"
 
 namespace kalupa {
+namespace {
+
+bool IsOrdinaryFile(const std::string& path) {
+    const DWORD attributes = GetFileAttributesW(Utf16FromUtf8(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE));
+}
+
+}  // namespace
+
+std::string OrdinaryFileName(const std::string& path) { return OrdinaryFileName(path, "/\\", IsOrdinaryFile); }
 
 std::vector<std::string> ListMatchingFiles(const std::string& folder, std::string_view patterns) {
     std::vector<std::string> names;

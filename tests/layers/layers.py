@@ -6,7 +6,9 @@ nothing but them and the C++ standard library. Below them, each system's
 folders never include another system's, the folders every system shares
 include no system's folder (but for the files named after a system,
 small_file_posix.cpp and the like), and nothing under platform/ reaches up
-into the program or app/. The X server's folder uses no toolkit: neither Qt
+into the program or app/. Within a system, the folders are in levels: the
+toolkit uses the system's services, and the services use the libraries they
+wrap, never the other way. The X server's folder uses no toolkit: neither Qt
 nor the folders built on it. Within the Qt toolkit's folder, no part
 includes the header of what it belongs to. Run as a script, it prints every include that
 breaks a rule and exits 1.
@@ -17,8 +19,14 @@ import re
 import sys
 
 PROGRAM = ("common", "gauge", "sampling", "settings", "edge", "about")
-LINUX = ("platform/linux", "platform/x11", "platform/login", "platform/qt", "platform/compositor")
+LINUX = ("platform/linux", "platform/proc", "platform/x11", "platform/login", "platform/qt", "platform/compositor")
 WINDOWS = ("platform/windows", "platform/win32")
+# Each system's folders by level, from the top: the toolkit (0), the services
+# and what the toolkit takes from the system (1), the libraries they wrap (2).
+# A folder includes none of a level above its own. Windows' services call the
+# system directly, with no library of ours below them.
+LEVELS = {"platform/qt": 0, "platform/linux": 1, "platform/proc": 2, "platform/x11": 2, "platform/login": 2,
+          "platform/compositor": 2, "platform/win32": 0, "platform/windows": 1}
 SHARED = ("platform/file_list", "platform/picture", "platform/profile")
 # The Linux folders built on Qt, which the X server's folder does not include.
 ON_QT = ("platform/qt", "platform/compositor", "platform/login")
@@ -89,6 +97,9 @@ def broken_rule(relative, bracket, include):
         if system == "windows" and not WINDOWS_HEADERS.match(include):
             return "Windows code includes a header of another system"
         return None
+    own_level, included_level = LEVELS.get(folder), LEVELS.get(folder_of(include))
+    if own_level is not None and included_level is not None and included_level < own_level:
+        return "a system's lower level includes a higher one (toolkit, services, wrapped library)"
     if folder == "platform/qt" and is_under(include, ("platform/qt",)):
         own, included = (QT_ROOMS.get(pathlib.PurePosixPath(path).stem) for path in (relative, include))
         if own is not None and included is not None and included < own:

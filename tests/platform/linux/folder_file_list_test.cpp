@@ -23,5 +23,26 @@ TEST(ListMatchingFiles, OrdinaryMatchingFilesSortedIgnoringCase) {
     EXPECT_TRUE(ListMatchingFiles(folder.File("missing"), "*.bmp").empty());
 }
 
+TEST(OrdinaryFileName, OnlyAnOrdinaryFileNamedWithoutWildcards) {
+    testing::TemporaryFolder folder;
+    std::ofstream(folder.File("skin.bmp")) << "x";
+    std::filesystem::create_directory(folder.File("dir.bmp"));
+    std::filesystem::create_symlink(folder.File("skin.bmp"), folder.File("link.bmp"));
+    // Linux allows these names; Dir takes them for wildcards, as on Windows.
+    std::ofstream(folder.File("*.bmp")) << "x";
+    std::ofstream(folder.File("skin?.bmp")) << "x";
+    std::ofstream(folder.File("back\\slash.bmp")) << "x";
+    struct Case {
+        std::string path;
+        std::string name;
+    };
+    for (const Case& row : {Case{folder.File("skin.bmp"), "skin.bmp"}, Case{folder.File("link.bmp"), "link.bmp"},
+                            Case{folder.File("back\\slash.bmp"), "back\\slash.bmp"},
+                            Case{folder.File("dir.bmp"), ""}, Case{folder.File("missing.bmp"), ""},
+                            Case{folder.File("*.bmp"), ""}, Case{folder.File("skin?.bmp"), ""},
+                            Case{"/dev/null", ""}, Case{folder.Path() + "/", ""}, Case{"", ""}})
+        EXPECT_EQ(OrdinaryFileName(row.path), row.name) << row.path;
+}
+
 }  // namespace
 }  // namespace kalupa

@@ -23,8 +23,9 @@
 #include "platform/qt/clock_timer.h"
 #include "platform/qt/glyph_text.h"
 #include "platform/qt/qt_controls.h"
-#include "platform/qt/qt_display.h"
+#include "platform/qt/qt_display_on_qt.h"
 #include "platform/qt/qt_window.h"
+#include "platform/qt/qt_window_calls.h"
 #include "tests/support/fake_services.h"
 #include "tests/platform/qt/painted_gauge.h"
 #include "tests/platform/toolkit/toolkit_contract.h"
@@ -482,7 +483,8 @@ struct SettablePointerSource : PointerSource {
 class QtDisplayWithoutX : public ::testing::Test {
 protected:
     SettablePointerSource source_;
-    QtDisplayOnQt display_{source_, *toolkit};
+    QtWindowCalls windowCalls_{*toolkit};
+    QtDisplayOnQt display_{source_, windowCalls_};
 };
 
 TEST_F(QtDisplayWithoutX, ThePointerComesFromTheSourceFirstElseFromTheToolkitOnItsThreadOnly) {

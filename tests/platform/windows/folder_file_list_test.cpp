@@ -26,5 +26,24 @@ TEST(WindowsFolderListing, OrdinaryMatchingFilesSortedIgnoringCaseByTheirLongNam
     EXPECT_TRUE(ListMatchingFiles(folder.File("missing"), "*.bmp").empty());
 }
 
+TEST(WindowsOrdinaryFileName, OnlyAnOrdinaryFileNamedWithoutWildcardsWithEitherSeparator) {
+    testing::TemporaryFolder folder;
+    std::ofstream(folder.File("skin.bmp")) << "x";
+    std::filesystem::create_directory(folder.File("dir.bmp"));
+    std::string backslashed = folder.File("skin.bmp");
+    for (char& character : backslashed)
+        if (character == '/') character = '\\';
+    struct Case {
+        std::string path;
+        std::string name;
+    };
+    for (const Case& row : {Case{folder.File("skin.bmp"), "skin.bmp"}, Case{backslashed, "skin.bmp"},
+                            Case{folder.File("SKIN.BMP"), "SKIN.BMP"}, Case{folder.File("dir.bmp"), ""},
+                            Case{folder.File("missing.bmp"), ""}, Case{folder.File("*.bmp"), ""},
+                            Case{folder.File("skin?.bmp"), ""}, Case{folder.Path() + "\\", ""},
+                            Case{"", ""}})
+        EXPECT_EQ(OrdinaryFileName(row.path), row.name) << row.path;
+}
+
 }  // namespace
 }  // namespace kalupa

@@ -7,9 +7,9 @@ namespace kalupa {
 
 // The session on a Linux desktop: the user from the user database; log off
 // and shut down asked of the login manager.
-class LoginSession final : public SessionServices {
+class LinuxSession final : public SessionServices {
 public:
-    explicit LoginSession(LoginManager& loginManager) : loginManager_(loginManager) {}
+    explicit LinuxSession(LoginManager& loginManager) : loginManager_(loginManager) {}
 
     std::int32_t GetUserNameA(char* buffer, std::uint32_t& size) override;
     // EWX_LOGOFF ends the caller's session, EWX_SHUTDOWN powers the machine

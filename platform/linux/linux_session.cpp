@@ -1,4 +1,4 @@
-#include "platform/login/login_session.h"
+#include "platform/linux/linux_session.h"
 
 #include <cstring>
 #include <string>
@@ -7,7 +7,7 @@
 
 namespace kalupa {
 
-std::int32_t LoginSession::GetUserNameA(char* buffer, std::uint32_t& size) {
+std::int32_t LinuxSession::GetUserNameA(char* buffer, std::uint32_t& size) {
     const std::string name = EffectiveUserName();
     if (name.empty() || buffer == nullptr || name.size() + 1 > size) return 0;
     std::memcpy(buffer, name.c_str(), name.size() + 1);
@@ -15,7 +15,7 @@ std::int32_t LoginSession::GetUserNameA(char* buffer, std::uint32_t& size) {
     return 1;
 }
 
-std::int32_t LoginSession::ExitWindowsEx(std::uint32_t flags, std::uint32_t) {
+std::int32_t LinuxSession::ExitWindowsEx(std::uint32_t flags, std::uint32_t) {
     LoginRequestResult result;
     switch (flags) {
     case EWX_LOGOFF:
@@ -30,7 +30,7 @@ std::int32_t LoginSession::ExitWindowsEx(std::uint32_t flags, std::uint32_t) {
     return result == LoginRequestResult::Started ? 1 : 0;
 }
 
-std::string LoginSession::RefusalText(std::uint32_t) {
+std::string LinuxSession::RefusalText(std::uint32_t) {
     return "要求を受け付けられませんでした。ログイン マネージャーに接続できないか、許可されていません。";
 }
 

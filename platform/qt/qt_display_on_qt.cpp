@@ -1,12 +1,10 @@
-#include "platform/qt/qt_display.h"
+#include "platform/qt/qt_display_on_qt.h"
 
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QThread>
-#include <QWidget>
-#include <QWindow>
 
 #include "platform/hot.h"
 
@@ -17,11 +15,6 @@ namespace {
 bool OnToolkitThread() { return QThread::currentThread() == QCoreApplication::instance()->thread(); }
 
 }  // namespace
-
-KALUPA_HOT std::int32_t QtDisplayOnX::GetCursorPos(Point& position) {
-    if (pointerSource_.Read(position)) return 1;
-    return display_.GetCursorPos(position);
-}
 
 KALUPA_HOT std::int32_t QtDisplayOnQt::GetCursorPos(Point& position) {
     if (pointerSource_.Read(position)) return 1;
@@ -58,35 +51,6 @@ std::int16_t QtDisplayOnQt::GetAsyncKeyState(std::int32_t key) {
                              : key == VK_RBUTTON ? Qt::RightButton
                                                  : Qt::NoButton;
     return button != Qt::NoButton && (QGuiApplication::mouseButtons() & button) ? kDown : 0;
-}
-
-std::int32_t QtDisplay::SetWindowPos(WindowHandle window, WindowHandle insertAfter, std::int32_t, std::int32_t,
-                                     std::int32_t, std::int32_t, std::uint32_t) {
-    const WindowControls* target = toolkit_.ControlsOf(window);
-    if (!target || insertAfter != HWND_TOPMOST) return 0;
-    QWidget& widget = *target->widget;
-    // Changing a shown widget's flags would hide and re-map it, so a shown
-    // window gets the state on its native window; neither moves nor activates it.
-    if (widget.isVisible() && widget.windowHandle()) {
-        widget.windowHandle()->setFlag(Qt::WindowStaysOnTopHint, true);
-    } else {
-        widget.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    }
-    widget.setAttribute(Qt::WA_ShowWithoutActivating, true);
-    return 1;
-}
-
-std::int32_t QtDisplay::ReleaseCapture() {
-    if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
-    return 1;
-}
-
-std::int32_t QtDisplay::SendMessageA(WindowHandle window, std::uint32_t message, std::int32_t wParam,
-                                     std::int32_t) {
-    const WindowControls* target = toolkit_.ControlsOf(window);
-    if (!target || message != WM_NCLBUTTONDOWN || wParam != HTCAPTION) return 0;
-    target->beginMove(QCursor::pos());
-    return 0;
 }
 
 }  // namespace kalupa

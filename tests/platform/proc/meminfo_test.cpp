@@ -1,4 +1,4 @@
-#include "platform/linux/meminfo.h"
+#include "platform/proc/meminfo.h"
 
 #include <gtest/gtest.h>
 
@@ -115,7 +115,7 @@ class MeminfoCaptureTest : public ::testing::TestWithParam<CaptureRow> {};
 
 TEST_P(MeminfoCaptureTest, ReaderGivesTheRecord) {
     const CaptureRow& row = GetParam();
-    MeminfoReader reader(std::string(KALUPA_LINUX_FIXTURES "/meminfo/") + row.file);
+    MeminfoReader reader(std::string(KALUPA_PROC_FIXTURES "/meminfo/") + row.file);
     const std::optional<MemoryStatus> status = reader.Read();
     ASSERT_TRUE(status);
     EXPECT_EQ(status->dwMemoryLoad, row.load);

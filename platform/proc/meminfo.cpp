@@ -1,4 +1,4 @@
-#include "platform/linux/meminfo.h"
+#include "platform/proc/meminfo.h"
 
 #include <array>
 #include <bit>

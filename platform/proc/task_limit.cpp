@@ -1,4 +1,4 @@
-#include "platform/linux/task_limit.h"
+#include "platform/proc/task_limit.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "platform/login/login_session.h"
+#include "platform/linux/linux_session.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +16,10 @@ namespace kalupa {
 namespace testing {
 namespace {
 
-class LoginSessionTest : public ::testing::Test {
+class LinuxSessionTest : public ::testing::Test {
 protected:
     RecordingLoginManager login_;
-    LoginSession session_{login_};
+    LinuxSession session_{login_};
 };
 
 // The name as the user database gives it, looked up the plain way.
@@ -37,7 +37,7 @@ struct UserNameRow {
 
 void PrintTo(const UserNameRow& row, std::ostream* out) { *out << row.name; }
 
-class GetUserNameTest : public LoginSessionTest, public ::testing::WithParamInterface<UserNameRow> {};
+class GetUserNameTest : public LinuxSessionTest, public ::testing::WithParamInterface<UserNameRow> {};
 
 TEST_P(GetUserNameTest, CopiesOnlyWhenTheNameFits) {
     const std::string name = DatabaseName();
@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, GetUserNameTest,
                                            UserNameRow{"FarTooSmall", -2, false}),
                          [](const ::testing::TestParamInfo<UserNameRow>& info) { return std::string(info.param.name); });
 
-TEST_F(LoginSessionTest, GetUserNameWithZeroSizeWritesNothing) {
+TEST_F(LinuxSessionTest, GetUserNameWithZeroSizeWritesNothing) {
     char buffer[4] = {'#', '#', '#', '#'};
     std::uint32_t size = 0;
     EXPECT_EQ(session_.GetUserNameA(buffer, size), 0);
@@ -87,7 +87,7 @@ struct ExitRow {
 
 void PrintTo(const ExitRow& row, std::ostream* out) { *out << row.name; }
 
-class ExitWindowsTest : public LoginSessionTest, public ::testing::WithParamInterface<ExitRow> {};
+class ExitWindowsTest : public LinuxSessionTest, public ::testing::WithParamInterface<ExitRow> {};
 
 TEST_P(ExitWindowsTest, AsksTheLoginManager) {
     login_.answer = GetParam().answer;

@@ -1,4 +1,4 @@
-#include "platform/linux/task_limit.h"
+#include "platform/proc/task_limit.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 namespace kalupa {
 namespace {
 
-const std::string kFixtures = KALUPA_LINUX_FIXTURES "/tasks/";
+const std::string kFixtures = KALUPA_PROC_FIXTURES "/tasks/";
 
 struct CgroupRow {
     const char* name;

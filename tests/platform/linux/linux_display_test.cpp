@@ -1,5 +1,5 @@
 // The display contract on X: the program's own display (the X server's
-// answers through QtDisplay, the window calls on the Qt toolkit's windows) on
+// answers through LinuxDisplay, the window calls on the Qt toolkit's windows) on
 // a private Xvfb, the pointer moved and its buttons held by the server itself.
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -16,9 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt/qt_display.h"
+#include "platform/linux/linux_display.h"
 #include "platform/qt/qt_toolkit.h"
 #include "platform/qt/qt_window.h"
+#include "platform/qt/qt_window_calls.h"
 #include "platform/x11/x_connection.h"
 #include "platform/x11/x_display.h"
 #include "tests/platform/display/display_contract.h"
@@ -30,7 +31,7 @@ namespace kalupa {
 namespace {
 
 QtToolkit* toolkit = nullptr;
-QtDisplay* display = nullptr;
+LinuxDisplay* display = nullptr;
 // The tests' own connection, apart from the program's and Qt's.
 xcb_connection_t* own = nullptr;
 std::string displayName;
@@ -159,7 +160,8 @@ int main(int argc, char** argv) {
     struct : kalupa::PointerSource {
         bool Read(kalupa::Point&) override { return false; }
     } noCompositor;
-    kalupa::QtDisplayOnX display(xDisplay, noCompositor, qt);
+    kalupa::QtWindowCalls windowCalls(qt);
+    kalupa::LinuxDisplay display(xDisplay, noCompositor, windowCalls);
     kalupa::display = &display;
     kalupa::testing::XcbConnection own(xcb_connect(server.Display().c_str(), nullptr));
     if (xcb_connection_has_error(own.get())) return 1;

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/linux/proc_file.h"
+#include "platform/proc/proc_file.h"
 
 namespace kalupa {
 

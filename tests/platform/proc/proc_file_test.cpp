@@ -1,4 +1,4 @@
-#include "platform/linux/proc_file.h"
+#include "platform/proc/proc_file.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/gauge_services.h"
-#include "platform/linux/proc_file.h"
+#include "platform/proc/proc_file.h"
 
 namespace kalupa {
 
