@@ -2,7 +2,6 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "app/command_line.h"
 #include "app/program_facts.h"
@@ -72,10 +71,6 @@ int main(int argc, char** argv) {
     kalupa::LinuxSession session(loginManager);
 
     kalupa::Form1 gauge({resources, profiles, *display, session}, toolkit);
-    gauge.OnSettingsNotSaved = [](std::string_view what, const std::string& settingsPath) {
-        std::fprintf(stderr, "kalupa: %.*s was not saved: cannot write %s\n", static_cast<int>(what.size()),
-                     what.data(), settingsPath.c_str());
-    };
     gauge.Load();
     if (toolkit.Ended()) return 0;
     if (auto blind = compositorPointer.Start()) std::fprintf(stderr, "kalupa: %s\n", blind->c_str());

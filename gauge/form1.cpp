@@ -57,8 +57,11 @@ Form1::Form1(GaugeServices services, WindowToolkit& toolkit)
 
 Form1::~Form1() = default;
 
-void Form1::TellNotSaved(std::string_view what) {
-    if (OnSettingsNotSaved) OnSettingsNotSaved(what, ini_.SettingsPath());
+void Form1::TellNotSaved(UnsavedSetting what) {
+    // Where the system tells it in a message box, the edges wait for it as
+    // for the gauge's other boxes.
+    ModMouse::Hold open(modMouse_);
+    toolkit_.TellNotSaved(what, ini_.SettingsPath());
 }
 
 void Form1::CreateControls() {

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,12 +62,6 @@ public:
     // Colour texts: 0 to 3 the value-text bands from scarce to plentiful, 4 the captions.
     std::array<std::string, 5> ColorInfo;
 
-    // Told once for each save that did not reach the settings file (a folder
-    // the user may not write, a full disk): what was not saved ("the
-    // position", "the skin") and the file's path. The gauge has no place to
-    // say so itself; the program's own layer does.
-    std::function<void(std::string_view what, const std::string& settingsPath)> OnSettingsNotSaved;
-
 private:
     void CreateControls();
     void CreateMenu();
@@ -79,7 +72,7 @@ private:
     int ShowMessage(std::string_view text, int style, std::string_view title);
     void BandColor();
     void ShowRequestFailure(std::uint32_t flags);
-    void TellNotSaved(std::string_view what);
+    void TellNotSaved(UnsavedSetting what);
 
     GaugeServices services_;
     WindowToolkit& toolkit_;

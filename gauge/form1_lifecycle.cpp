@@ -75,7 +75,7 @@ void Form1::Unload() { SavePosition(); }
 void Form1::SavePosition() {
     if (!placeShown_) return;
     bool saved = ini_.WriteIni("Kalupa", "X", DecimalTextLocale(window_->Left())) != 0;
-    if (ini_.WriteIni("Kalupa", "Y", DecimalTextLocale(window_->Top())) == 0 || !saved) TellNotSaved("the position");
+    if (ini_.WriteIni("Kalupa", "Y", DecimalTextLocale(window_->Top())) == 0 || !saved) TellNotSaved(UnsavedSetting::Position);
 }
 
 }  // namespace kalupa

@@ -49,7 +49,7 @@ void Form1::DblClick() {
         std::string entry = File1->List(WallIndex);
         if (!window_->SetPicture(ini_.GetAppFolder() + entry)) continue;
         LoadColorInfo(entry);
-        if (ini_.WriteIni("Kalupa", "Wall", entry) == 0) TellNotSaved("the skin");
+        if (ini_.WriteIni("Kalupa", "Wall", entry) == 0) TellNotSaved(UnsavedSetting::Skin);
         return;
     }
 }

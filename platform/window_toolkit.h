@@ -214,6 +214,9 @@ inline constexpr int vbInformation = 64;
 inline constexpr int vbYes = 6;
 inline constexpr int vbNo = 7;
 
+// What a save that did not reach the settings file would have kept.
+enum class UnsavedSetting { Position, Skin };
+
 // What the program knows of itself from its build, handed to the toolkit by
 // whoever makes it.
 struct ProgramFacts {
@@ -233,6 +236,13 @@ public:
     virtual std::unique_ptr<Window> CreateWindow(const WindowStyle& style) = 0;
 
     virtual int MsgBox(std::string_view text, int style, std::string_view title) = 0;
+
+    // Tells the user, once for each save that did not reach the settings file
+    // at settingsPath (a folder the user may not write, a full disk, a file
+    // the writer will not rewrite), what was lost, in the way of this system:
+    // the gauge itself has no place to say it. It must not hold up the save's
+    // caller longer than the system's way of telling makes it.
+    virtual void TellNotSaved(UnsavedSetting what, const std::string& settingsPath) = 0;
 
     // The program's folder, without a trailing "/" except at the root.
     virtual std::string AppPath() = 0;

@@ -341,6 +341,11 @@ std::unique_ptr<Window> QtToolkit::CreateWindow(const WindowStyle& style) {
     return std::make_unique<QtWindow>(*this, style);
 }
 
+void QtToolkit::TellNotSaved(UnsavedSetting what, const std::string& settingsPath) {
+    std::fprintf(stderr, "kalupa: %s was not saved: cannot write %s\n",
+                 what == UnsavedSetting::Position ? "the position" : "the skin", settingsPath.c_str());
+}
+
 int QtToolkit::MsgBox(std::string_view text, int style, std::string_view title) {
     QMessageBox box(IconOf(style), QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())),
                     QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));

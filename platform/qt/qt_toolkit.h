@@ -32,6 +32,9 @@ public:
 
     std::unique_ptr<Window> CreateWindow(const WindowStyle& style) override;
     int MsgBox(std::string_view text, int style, std::string_view title) override;
+    // One line on standard error: the program's messages of this kind go there,
+    // and a box would stand in the way of the end of the session it is saved for.
+    void TellNotSaved(UnsavedSetting what, const std::string& settingsPath) override;
     std::string AppPath() override;
     bool PrevInstance() override;
     std::vector<MonitorArea> Monitors() override;

@@ -21,6 +21,14 @@ std::string FolderOfProgram(std::string path) {
     return folder;
 }
 
+std::string NotSavedText(UnsavedSetting what, const std::string& settingsPath) {
+    std::string file = settingsPath;
+    std::replace(file.begin(), file.end(), '/', '\\');
+    return std::string(what == UnsavedSetting::Position ? "ウィンドウの位置を保存できませんでした。"
+                                                        : "壁紙を保存できませんでした。") +
+           "\n\n" + file + " に書き込めません。";
+}
+
 namespace {
 
 // The digit-group separator of the memory text is the user's, through the C
@@ -62,6 +70,11 @@ int Win32Toolkit::MsgBox(std::string_view text, int style, std::string_view titl
     // the gauge, which stays above everything else.
     return MessageBoxW(GetActiveWindow(), Utf16FromUtf8(text).c_str(), Utf16FromUtf8(title).c_str(),
                        static_cast<UINT>(style) | MB_TOPMOST | MB_SETFOREGROUND);
+}
+
+void Win32Toolkit::TellNotSaved(UnsavedSetting what, const std::string& settingsPath) {
+    MessageBoxW(nullptr, Utf16FromUtf8(NotSavedText(what, settingsPath)).c_str(), L"Kalupa",
+                MB_ICONWARNING | MB_OK | MB_TASKMODAL | MB_TOPMOST);
 }
 
 std::string Win32Toolkit::AppPath() {

@@ -23,6 +23,14 @@ public:
 
     std::unique_ptr<Window> CreateWindow(const WindowStyle& style) override;
     int MsgBox(std::string_view text, int style, std::string_view title) override;
+    // A warning box owned by no window, so that it has a taskbar button of its
+    // own: the gauge has none, and a box that could not come to the front
+    // (Windows keeps a program in the background from taking the foreground)
+    // can still be found. It asks for the foreground no more than any new
+    // window does. The program's windows take no input while it is open, as
+    // under its other boxes, so that a save tried again meanwhile does not
+    // stack a second box on the first.
+    void TellNotSaved(UnsavedSetting what, const std::string& settingsPath) override;
     std::string AppPath() override;
     bool PrevInstance() override;
     std::vector<MonitorArea> Monitors() override;
@@ -51,6 +59,10 @@ private:
     std::unique_ptr<InstanceMutex> mutex_;
     bool ended_ = false;
 };
+
+// The text of the box TellNotSaved shows: what was lost, and the file that
+// could not be written, named as Windows names files.
+std::string NotSavedText(UnsavedSetting what, const std::string& settingsPath);
 
 // The folder of the program file at path, with "/" for "\", without a
 // trailing "/" except at a drive's root ("C:/").

@@ -25,6 +25,7 @@ ExitWindowsEx ends the Windows session of that prefix only: every program
 of the prefix gets the session's end and is ended, nothing outside it."""
 
 import contextlib
+import fcntl
 import os
 import re
 import subprocess
@@ -539,6 +540,119 @@ class UnicodeSettings(WindowsGauge):
         with open(self.session.folder.path("Kalupa.ini"), "rb") as source:
             data = source.read()
         self.assertEqual(data, ("\ufeff[Kalupa]\r\nX=%d\r\nY=%d\r\n" % (x * 15, y * 15)).encode("utf-16-le"))
+
+
+# The inode flag of chattr +i: a folder that has it takes no new file and no
+# rename into it, whoever asks, root too, where the modes hold back only
+# other users.
+FS_IOC_GETFLAGS = 0x80086601
+FS_IOC_SETFLAGS = 0x40086602
+FS_IMMUTABLE_FL = 0x10
+
+
+def set_immutable(path, immutable):
+    descriptor = os.open(path, os.O_RDONLY | os.O_DIRECTORY)
+    try:
+        flags = bytearray(8)
+        fcntl.ioctl(descriptor, FS_IOC_GETFLAGS, flags)
+        value = int.from_bytes(flags, "little")
+        value = value | FS_IMMUTABLE_FL if immutable else value & ~FS_IMMUTABLE_FL
+        fcntl.ioctl(descriptor, FS_IOC_SETFLAGS, value.to_bytes(8, "little"))
+    finally:
+        os.close(descriptor)
+
+
+class SaveFailures(WindowsGauge):
+    """A save that cannot reach Kalupa.ini says so in a warning box titled
+    Kalupa, once for each save tried, and leaves the file as it was; a save
+    that does reach it says nothing. The box holds the end of the program
+    until it is answered."""
+
+    @property
+    def skins(self):
+        return [os.path.join(harness.options.skins, name) for name in ("aurora.bmp", "dusk.jpg")]
+
+    def read_only_folder(self):
+        # The modes hold back a user other than root; root is held back by
+        # the folder's immutable flag.
+        folder = self.session.folder.folder
+        os.chmod(folder, 0o555)
+        if os.geteuid() == 0:
+            set_immutable(folder, True)
+
+    def writable_again(self):
+        folder = self.session.folder.folder
+        if os.geteuid() == 0:
+            set_immutable(folder, False)
+        os.chmod(folder, 0o755)
+
+    def refused_utf16(self):
+        # A UTF-16 file with a lone surrogate in a comment: readable, but
+        # the writer will not write back a character it could not read.
+        with open(self.session.folder.path("Kalupa.ini"), "wb") as output:
+            output.write(("\ufeff" + SETTINGS + ";").encode("utf-16-le") + b"\x00\xd8" +
+                         "\r\n".encode("utf-16-le"))
+
+    def restart(self, arrange):
+        self.program.stop()
+        harness.wait_until(lambda: not harness.visible_windows(self.display, classname=CLASS), timeout=10,
+                           what="the last copy gone")
+        self.write_settings()
+        arrange()
+        self.program = self.start()
+        self.window = harness.wait_for_window(self.display, classname=CLASS, timeout=30)
+        harness.wait_until(lambda: self.position() == POSITION, timeout=10, what="the gauge at its saved place")
+
+    def settings_bytes(self):
+        with open(self.session.folder.path("Kalupa.ini"), "rb") as source:
+            return source.read()
+
+    def boxes(self):
+        return [window for window in harness.visible_windows(self.display, name="Kalupa") if window != self.window]
+
+    def answer_the_box(self):
+        """Waits for the one box, answers it with its OK button, and waits for
+        it to go."""
+        box = harness.wait_for_window(self.display, name="Kalupa", known=[self.window], timeout=10)
+        harness.wait_until(lambda: harness.input_focus(self.display) == box, timeout=10,
+                           what="the box with the keyboard")
+        harness.xdotool(self.display, "key", "Return")
+        harness.wait_until(lambda: not self.boxes(), timeout=5, what="the box answered")
+
+    def test_a_save_that_fails_is_told_once_and_one_that_works_is_not(self):
+        cases = (("a read-only folder", self.read_only_folder), ("a UTF-16 file it will not rewrite",
+                                                                  self.refused_utf16))
+        for what, arrange in cases:
+            with self.subTest(what):
+                self.addCleanup(self.writable_again)
+                self.restart(arrange)
+                before = self.settings_bytes()
+                # Each double-click tries to save the skin: each is told once.
+                for attempt in range(2):
+                    self.double_click(self.on_screen(ON_WINDOW))
+                    self.answer_the_box()
+                    time.sleep(SETTLE)
+                    self.assertEqual(self.boxes(), [], "told once for attempt %d" % attempt)
+                # The end from the menu tries to save the place, X and Y: one box.
+                self.moved()
+                self.popup()
+                harness.xdotool(self.display, "key", "e")  # 終了(&E)
+                self.answer_the_box()
+                self.assertEqual(self.program.wait(timeout=15), 0, self.program.log_text())
+                self.assertEqual(self.settings_bytes(), before)
+            self.writable_again()
+        with self.subTest("a folder and file it may write"):
+            self.restart(lambda: None)
+            self.double_click(self.on_screen(ON_WINDOW))
+            harness.wait_until(lambda: harness.setting(self.session.folder, "Wall") == "dusk.jpg", timeout=5,
+                               what="Wall=dusk.jpg")
+            x, y = self.moved()
+            self.assertEqual(self.boxes(), [])
+            self.popup()
+            harness.xdotool(self.display, "key", "e")  # 終了(&E)
+            # Nothing waits for an answer: the program ends at once.
+            self.assertEqual(self.program.wait(timeout=15), 0, self.program.log_text())
+            self.assertEqual(harness.setting(self.session.folder, "X"), str(x * 15))
 
 
 class BadFiles(WindowsGauge):

@@ -162,6 +162,11 @@ public:
 
     std::unique_ptr<Window> CreateWindow(const WindowStyle& style) override;
     int MsgBox(std::string_view text, int style, std::string_view title) override;
+    // Told as a message box tells it, whileMessage running meanwhile.
+    void TellNotSaved(UnsavedSetting what, const std::string& settingsPath) override {
+        notSaved.emplace_back(what, settingsPath);
+        if (whileMessage) whileMessage();
+    }
     std::string AppPath() override { return appPath; }
     bool PrevInstance() override { return prevInstance; }
     std::vector<MonitorArea> Monitors() override { return monitors; }
@@ -176,6 +181,8 @@ public:
     // Answers of MsgBox in turn; vbNo once they run out.
     std::deque<int> answers;
     std::vector<ShownMessage> messages;
+    // What TellNotSaved was told, in turn.
+    std::vector<std::pair<UnsavedSetting, std::string>> notSaved;
     // The menu caption PopupMenu picks, "" for none (the menu is dismissed).
     std::string menuChoice;
     // Runs while a window is shown modally, before ShowModal returns.

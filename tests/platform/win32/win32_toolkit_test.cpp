@@ -10,6 +10,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "about/form2.h"
@@ -290,6 +291,86 @@ TEST(Win32ToolkitFacts, TheProgramFolderHasForwardSlashes) {
         EXPECT_EQ(FolderOfProgram(row.program), row.folder) << row.program;
     std::string own = toolkit->AppPath();
     EXPECT_EQ(own.find('\\'), std::string::npos) << own;
+}
+
+// What a message box of the program showed, read by another thread while
+// it was open; the box is then answered with its OK button.
+struct SeenBox {
+    bool found = false;
+    HWND owner = nullptr;
+    std::wstring text;
+    HICON icon = nullptr;
+    std::vector<int> buttons;
+    bool programTookInput = true;
+};
+
+SeenBox SeenWhile(HWND programWindow, const std::function<void()>& show) {
+    SeenBox seen;
+    std::thread reader([&seen, programWindow] {
+        HWND box = nullptr;
+        // The box is made hidden and shown once it is laid out.
+        for (ULONGLONG giveUp = GetTickCount64() + 20000; !box && GetTickCount64() < giveUp; Sleep(20)) {
+            box = FindWindowW(L"#32770", L"Kalupa");
+            if (box && !IsWindowVisible(box)) box = nullptr;
+        }
+        if (!box) return;
+        seen.found = true;
+        seen.programTookInput = IsWindowEnabled(programWindow);
+        seen.owner = GetWindow(box, GW_OWNER);
+        EnumChildWindows(
+            box,
+            [](HWND child, LPARAM into) -> BOOL {
+                auto& seen = *reinterpret_cast<SeenBox*>(into);
+                wchar_t kind[32] = {};
+                GetClassNameW(child, kind, 32);
+                if (!IsWindowVisible(child)) return TRUE;
+                if (std::wstring(kind) == L"Button") seen.buttons.push_back(GetDlgCtrlID(child));
+                if (std::wstring(kind) == L"Static") {
+                    if (GetWindowLongPtrW(child, GWL_STYLE) & SS_ICON) {
+                        seen.icon = reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0));
+                    } else {
+                        wchar_t text[1024] = {};
+                        GetWindowTextW(child, text, 1024);
+                        if (*text) seen.text = text;
+                    }
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&seen));
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+    });
+    show();
+    reader.join();
+    return seen;
+}
+
+TEST(Win32Messages, AFailedSaveIsToldInAWarningOfItsOwn) {
+    struct Case {
+        UnsavedSetting what;
+        const char* settingsPath;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {UnsavedSetting::Position, "C:/Users/kiri/kalupa/Kalupa.ini",
+         L"ウィンドウの位置を保存できませんでした。\n\nC:\\Users\\kiri\\kalupa\\Kalupa.ini に書き込めません。"},
+        {UnsavedSetting::Skin, "//server/share/夕焼け/Kalupa.ini",
+         L"壁紙を保存できませんでした。\n\n\\\\server\\share\\夕焼け\\Kalupa.ini に書き込めません。"},
+    };
+    auto window = toolkit->CreateWindow(WindowStyle{});
+    window->Move(1500, 3000, 1665, 825);
+    window->Show();
+    HWND hwnd = static_cast<Win32Window&>(*window).Hwnd();
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.settingsPath);
+        SeenBox seen = SeenWhile(hwnd, [&] { toolkit->TellNotSaved(row.what, row.settingsPath); });
+        ASSERT_TRUE(seen.found) << "a box titled Kalupa";
+        EXPECT_EQ(seen.text, row.text);
+        EXPECT_EQ(seen.owner, nullptr) << "owned by no window, so that it has a taskbar button";
+        EXPECT_EQ(seen.icon, LoadIconW(nullptr, MAKEINTRESOURCEW(32515))) << "the system's warning icon";
+        EXPECT_EQ(seen.buttons, std::vector<int>{IDOK});
+        EXPECT_FALSE(seen.programTookInput) << "the program's windows wait for the box";
+        EXPECT_TRUE(IsWindowEnabled(hwnd)) << "and take input again once it is answered";
+    }
 }
 
 TEST(Win32Session, TheEndOfTheSessionUnloadsEveryWindow) {
