@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "platform/file_list/matching_file_list.h"
@@ -11,18 +12,28 @@
 #include "platform/win32/picture_file.h"
 #include "platform/windows/folder_file_list.h"
 #include "platform/win32/win32_toolkit.h"
+#include "platform/windows/monitor_list.h"
 #include "platform/windows/utf16_text.h"
 
 namespace kalupa {
 namespace {
+
+// Under Wine a screen resized from the X side (xrandr) sends no
+// WM_DISPLAYCHANGE: the monitors are looked at once a second besides, on a
+// timer of the system's apart from the ticks.
+constexpr UINT_PTR kMonitorCheckTimer = 1;
+constexpr UINT kMonitorCheckMilliseconds = 1000;
 
 // Window positions in device pixels stay within what the window manager's
 // 16-bit coordinates hold, instead of wrapping round.
 constexpr double kMaxCoordinate = 32767.0;
 
 DWORD StyleOf(const WindowStyle& style) {
-    if (style.border == BorderStyle::None) return WS_POPUP;
-    return WS_POPUP | WS_CAPTION | (style.controlBox ? WS_SYSMENU : 0);
+    // A minimise box, which neither a borderless window nor a tool window's
+    // title bar shows: under Wine an X window manager's minimise reaches a
+    // window as a minimise command only where it has one (see WM_SYSCOMMAND).
+    if (style.border == BorderStyle::None) return WS_POPUP | WS_MINIMIZEBOX;
+    return WS_POPUP | WS_CAPTION | WS_MINIMIZEBOX | (style.controlBox ? WS_SYSMENU : 0);
 }
 
 DWORD ExStyleOf(const WindowStyle& style) {
@@ -61,6 +72,8 @@ Win32Window::Win32Window(Win32Toolkit& toolkit, const WindowStyle& style)
     scale_ = WindowDpi(window_) / 96.0;
     if (style.clientWidthTwips > 0 && style.clientHeightTwips > 0)
         ResizeClient(style.clientWidthTwips / kTwipsPerPixel, style.clientHeightTwips / kTwipsPerPixel);
+    knownMonitors_ = ListMonitors();
+    SetTimer(window_, kMonitorCheckTimer, kMonitorCheckMilliseconds, nullptr);
     toolkit_.Register(this);
 }
 
@@ -143,13 +156,16 @@ LRESULT Win32Window::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             toolkit_.EndIfNoWindowIsLoaded();
             return 0;
         case WM_SYSCOMMAND:
-            // Neither the system menu, the taskbar nor the keyboard resizes,
-            // maximises or minimises the window: without a taskbar button a
-            // minimised gauge could not be found again.
+            // Neither the system menu, the taskbar nor the keyboard resizes
+            // or maximises the window. A minimise goes through, and WM_SIZE
+            // brings the window back at once: without a taskbar button a
+            // minimised gauge could not be found again. (Under Wine an X
+            // window manager's minimise comes as this command, the X window
+            // already minimised; refused, the window would stay so, while
+            // the program took it for shown.)
             switch (wParam & 0xFFF0) {
                 case SC_SIZE:
                 case SC_MAXIMIZE:
-                case SC_MINIMIZE:
                     return 0;
                 default:
                     return DefWindowProcW(window_, message, wParam, lParam);
@@ -190,7 +206,12 @@ LRESULT Win32Window::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 toolkit_.End();
             }
             return 0;
+        case WM_TIMER:
+            if (wParam != kMonitorCheckTimer) return DefWindowProcW(window_, message, wParam, lParam);
+            CheckMonitors();
+            return 0;
         case WM_DISPLAYCHANGE:
+            knownMonitors_ = ListMonitors();
             if (OnDisplayChange) OnDisplayChange();
             return 0;
         case WM_DPICHANGED:
@@ -429,6 +450,14 @@ FileList& Win32Window::AddFileList(const std::string& patterns) {
 Menu& Win32Window::AddMenu(std::string_view caption) {
     menus_.push_back(std::make_unique<Win32Menu>(caption));
     return *menus_.back();
+}
+
+void Win32Window::CheckMonitors() {
+    if (!loaded_ || !OnDisplayChange) return;
+    std::vector<MonitorInfo> monitors = ListMonitors();
+    if (monitors == knownMonitors_) return;
+    knownMonitors_ = std::move(monitors);
+    OnDisplayChange();
 }
 
 void Win32Window::StopTimers() {

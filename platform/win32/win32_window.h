@@ -58,6 +58,9 @@ private:
     void PaintToScreen();
     void Press(std::int16_t button, WPARAM keys, LPARAM position);
     void DoubleClick(LPARAM position);
+    // A change of the monitors that no WM_DISPLAYCHANGE announced, handled as
+    // an announced one.
+    void CheckMonitors();
     void Rescale(double scale, const RECT* suggested);
     Win32Label* LabelAt(POINT logical) const;
     POINT LogicalPoint(LPARAM position) const;
@@ -85,6 +88,8 @@ private:
     std::vector<std::unique_ptr<Win32Label>> labels_;
     std::vector<std::unique_ptr<Win32Button>> buttons_;
     std::vector<std::unique_ptr<Win32Timer>> timers_;
+    // The monitors as last seen, by WM_DISPLAYCHANGE or the check once a second.
+    std::vector<MonitorInfo> knownMonitors_;
     std::vector<std::unique_ptr<FileList>> fileLists_;
     std::vector<std::unique_ptr<Win32Menu>> menus_;
 };

@@ -324,6 +324,19 @@ class Pointer(WindowsGauge):
                 harness.wait_until(lambda: harness.visible_windows(self.display, classname=CLASS) == [self.window],
                                    timeout=5, what="the gauge shown again")
 
+    def test_a_minimise_by_the_window_manager_leaves_the_gauge_shown(self):
+        # On Windows a minimised gauge comes back at once as it was: without
+        # a taskbar button it could not be found again.
+        harness.xdotool(self.display, "windowminimize", self.window)
+        time.sleep(SETTLE)
+        harness.wait_until(lambda: harness.visible_windows(self.display, classname=CLASS) == [self.window],
+                           timeout=5, what="the gauge shown again after the minimise")
+        # And an edge hides it with one touch, as it hides a gauge never minimised.
+        width, height = screen_size(self.display)
+        harness.move_pointer(self.display, 0, height // 2)
+        harness.wait_until(lambda: not harness.visible_windows(self.display, classname=CLASS),
+                           timeout=5, what="the gauge hidden by one touch")
+
     def test_the_about_box_opens_from_the_menu_and_closes(self):
         self.popup()
         harness.xdotool(self.display, "key", "a")  # &About...
@@ -344,6 +357,23 @@ class Pointer(WindowsGauge):
         harness.wait_until(lambda: not harness.visible_windows(self.display, name="About..."), timeout=5,
                            what="the About box closed")
         self.assertTrue(self.program.running())
+
+    def test_a_minimise_of_the_about_box_leaves_it_and_the_gauge_shown(self):
+        # The window manager minimises the box with the window it belongs
+        # to; on Windows neither would go, and the box, which the gauge
+        # waits for, could not be found again.
+        self.popup()
+        harness.xdotool(self.display, "key", "a")  # &About...
+        about = harness.wait_for_window(self.display, name="About...", timeout=10)
+        harness.xdotool(self.display, "windowminimize", about)
+        time.sleep(SETTLE)
+        harness.wait_until(lambda: set(harness.visible_windows(self.display, classname=CLASS)) >= {self.window, about},
+                           timeout=5, what="the gauge and the About box shown again after the minimise")
+        harness.wait_until(lambda: harness.input_focus(self.display) == about, timeout=10,
+                           what="the About box with the keyboard")
+        harness.xdotool(self.display, "key", "Return")  # the OK button
+        harness.wait_until(lambda: not harness.visible_windows(self.display, name="About..."), timeout=5,
+                           what="the About box closed")
 
     def test_log_off_and_shut_down_answered_no_do_nothing(self):
         before = self.session.folder.read_text("Kalupa.ini")
@@ -405,6 +435,30 @@ class Placement(WindowsGauge):
                 harness.wait_until(lambda: self.position() == place, timeout=10, what="the gauge at %r" % (place,))
                 time.sleep(SETTLE)
                 self.assertEqual(self.session.folder.read_text("Kalupa.ini"), settings)
+
+    def test_a_screen_made_smaller_from_the_x_side_brings_the_gauge_onto_it(self):
+        # Wine tells the program of no such change (no WM_DISPLAYCHANGE); the
+        # gauge finds the monitors changed within a second or two, and comes
+        # onto the smaller screen as a display change on Windows brings it.
+        width, height = screen_size(self.display)
+        self.program.stop()
+        harness.wait_until(lambda: not harness.visible_windows(self.display, classname=CLASS), timeout=10,
+                           what="the first copy gone")
+        self.session.folder.write_text("Kalupa.ini", "[Kalupa]\r\nX=%d\r\nY=%d\r\n" % ((width - 150) * 15,
+                                                                                       (height - 100) * 15))
+        self.program = self.start()
+        self.window = harness.wait_for_window(self.display, classname=CLASS, timeout=30)
+        harness.wait_until(lambda: self.position() == (width - 150, height - 100), timeout=10,
+                           what="the gauge near the bottom-right corner")
+        smaller = (width - 250, height - 200)
+        harness.set_resolution(self.display, *smaller)
+        self.addCleanup(harness.set_resolution, self.display, width, height)
+
+        def on_the_smaller_screen():
+            x, y = self.position()
+            return 0 <= x and x + 111 <= smaller[0] and 0 <= y and y + 55 <= smaller[1]
+
+        harness.wait_until(on_the_smaller_screen, timeout=10, what="the gauge on the smaller screen")
 
     def test_a_drag_into_an_edge_goes_on_and_ends_where_it_is_let_go(self):
         x, y = self.on_screen(ON_WINDOW)

@@ -153,7 +153,10 @@ TYPED_TEST_P(DisplayContract, ThePointerIsWhereTheSystemPutIt) {
 }
 
 TYPED_TEST_P(DisplayContract, HeldButtonsAreSeenOnceThePointerIsRead) {
-    TypeParam::PutPointer({5, 5});
+    // Pressed in the screen's bottom-right corner, where no window of a test
+    // run beside this one lies to take the presses.
+    const Rect screen = TypeParam::Screen();
+    TypeParam::PutPointer({screen.right - 5, screen.bottom - 5});
     EXPECT_EQ(this->ButtonsHeld(), std::vector<std::int32_t>{}) << "no button is held to start with";
     for (std::int32_t key : {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON}) {
         {

@@ -129,7 +129,9 @@ TEST(Win32Windows, TheGaugeIsAPopupWindowWithoutATaskbarButton) {
     auto style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
     auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE));
     EXPECT_TRUE(style & WS_POPUP);
-    EXPECT_FALSE(style & (WS_CAPTION | WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+    // No frame and no title bar; the minimise box it has shows nothing
+    // without one (it lets an X window manager's minimise reach it under Wine).
+    EXPECT_FALSE(style & (WS_CAPTION | WS_THICKFRAME | WS_SYSMENU | WS_MAXIMIZEBOX));
     EXPECT_TRUE(exStyle & WS_EX_TOOLWINDOW) << "a tool window gets no taskbar button";
     EXPECT_EQ(reinterpret_cast<HWND>(gauge.form.window().Handle()), hwnd) << "the services get the real handle";
 }
