@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/toolkit/owned_controls.h"
 #include "platform/win32/win32_controls.h"
 #include "platform/win32/win32_label.h"
 #include "platform/win32/win32_shape.h"
@@ -60,7 +61,6 @@ private:
     void Press(std::int16_t button, WPARAM keys, LPARAM position);
     void DoubleClick(LPARAM position);
     void Rescale(double scale, const RECT* suggested);
-    Win32Label* LabelAt(POINT logical) const;
     POINT LogicalPoint(LPARAM position) const;
     void ResizeClient(int width, int height);
     // The window's outer size, in device pixels, for its client area as last set.
@@ -82,12 +82,7 @@ private:
     // The client area in logical pixels, as last set.
     SIZE logicalSize_{};
     std::unique_ptr<Picture> picture_;
-    std::vector<std::unique_ptr<Win32Shape>> shapes_;
-    std::vector<std::unique_ptr<Win32Label>> labels_;
-    std::vector<std::unique_ptr<Win32Button>> buttons_;
-    std::vector<std::unique_ptr<Win32Timer>> timers_;
-    std::vector<std::unique_ptr<FileList>> fileLists_;
-    std::vector<std::unique_ptr<Win32Menu>> menus_;
+    OwnedControls<Win32Label, Win32Shape, Win32Button, Win32Timer, Win32Menu> controls_;
 };
 
 }  // namespace kalupa
