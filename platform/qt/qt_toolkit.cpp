@@ -21,6 +21,7 @@
 #include "platform/linux/resident_memory.h"
 #include "platform/qt/handler_lock_application.h"
 #include "platform/qt/qt_window.h"
+#include "platform/toolkit/monitor_twips.h"
 #include "platform/x11/input_focus.h"
 #include "platform/x11/taskbar_states.h"
 #include "platform/x11/window_functions.h"
@@ -273,7 +274,7 @@ void QtToolkit::WatchActiveWindow() {
     auto watch = std::make_unique<ActiveWindowWatch>(root, activeWindow, InternAtom(connection, "_NET_WM_STATE"));
     ActiveWindowWatch* watching = watch.get();
     watching->OnChange([this, watching, root] {
-        if (ended_) return;
+        if (Ended()) return;
         xcb_connection_t* x = XcbConnection();
         // The active window's own property changes come to this connection
         // too; what others asked of that window stays as it was.
@@ -288,7 +289,7 @@ void QtToolkit::WatchActiveWindow() {
             xcb_flush(x);
         }
         watching->Watch(active);
-        for (QtWindow* window : std::vector<QtWindow*>(windows_)) window->FollowActiveWindow();
+        for (QtWindow* window : std::vector<QtWindow*>(windows_.Windows())) window->FollowActiveWindow();
     });
     activeWindowWatch_ = std::move(watch);
     application_->installNativeEventFilter(activeWindowWatch_.get());
@@ -326,7 +327,7 @@ void QtToolkit::InstallSessionEndHandlers() {
     // After End no window hears anything more; Qt 6.8 also quits an
     // application that End left before its event loop ever ran.
     QObject::connect(application_.get(), &QCoreApplication::aboutToQuit, [this] {
-        if (ended_) return;
+        if (Ended()) return;
         handlerLock_.Hold();
         UnloadAll();
     });
@@ -391,12 +392,11 @@ bool QtToolkit::PrevInstance() {
 
 std::vector<MonitorArea> QtToolkit::Monitors() {
     // Qt's screens are RandR's monitors, in the logical pixels windows are moved in.
-    constexpr double twips = kTwipsPerPixel;
     std::vector<MonitorArea> monitors;
     for (QScreen* screen : QGuiApplication::screens()) {
         const QRect area = screen->geometry();
-        monitors.push_back({area.x() * twips, area.y() * twips, area.width() * twips, area.height() * twips,
-                            screen == QGuiApplication::primaryScreen()});
+        monitors.push_back(MonitorInTwips({area.x(), area.y(), area.width(), area.height()},
+                                          screen == QGuiApplication::primaryScreen(), 1.0));
     }
     return monitors;
 }
@@ -404,15 +404,14 @@ std::vector<MonitorArea> QtToolkit::Monitors() {
 std::string QtToolkit::Dir(const std::string& path) { return OrdinaryFileName(path); }
 
 void QtToolkit::End() {
-    if (ended_) return;
-    ended_ = true;
+    if (!windows_.MarkEnded()) return;
     StopTimers();
-    for (QtWindow* window : windows_) window->HideForEnd();
+    for (QtWindow* window : windows_.Windows()) window->HideForEnd();
     QCoreApplication::exit(0);
 }
 
 void QtToolkit::StopTimers() {
-    for (QtWindow* window : windows_) window->StopTimers();
+    for (QtWindow* window : windows_.Windows()) window->StopTimers();
 }
 
 void QtToolkit::ReleaseUnusedMemorySoon() {
@@ -420,7 +419,7 @@ void QtToolkit::ReleaseUnusedMemorySoon() {
 }
 
 int QtToolkit::Run() {
-    if (ended_) return 0;
+    if (Ended()) return 0;
     // The start leaves free heap and a deep stack behind that nothing needs again.
     ReleaseUnusedMemorySoon();
     int result = QApplication::exec();
@@ -452,12 +451,12 @@ bool QtToolkit::HasKeyboard() const {
 }
 
 void QtToolkit::Register(QtWindow* window, WindowControls controls) {
-    windows_.push_back(window);
+    windows_.Register(window);
     controls_[window->Handle()] = std::move(controls);
 }
 
 void QtToolkit::Unregister(QtWindow* window) {
-    std::erase(windows_, window);
+    windows_.Unregister(window);
     controls_.erase(window->Handle());
 }
 
@@ -467,21 +466,11 @@ const WindowControls* QtToolkit::ControlsOf(WindowHandle handle) const {
 }
 
 void QtToolkit::EndIfNoWindowIsLoaded() {
-    bool anyLoaded = std::any_of(windows_.begin(), windows_.end(), [](QtWindow* window) { return window->Loaded(); });
-    if (!anyLoaded) End();
+    if (!windows_.AnyLoaded()) End();
 }
 
-void QtToolkit::SaveAll() {
-    for (QtWindow* window : std::vector<QtWindow*>(windows_))
-        if (window->Loaded() && window->OnSessionSave) window->OnSessionSave();
-}
+void QtToolkit::SaveAll() { windows_.SaveAll(); }
 
-void QtToolkit::UnloadAll() {
-    // Unloading may close other windows; work on a copy.
-    std::vector<QtWindow*> open = windows_;
-    for (QtWindow* window : open) {
-        if (std::find(windows_.begin(), windows_.end(), window) != windows_.end()) window->Unload();
-    }
-}
+void QtToolkit::UnloadAll() { windows_.UnloadAll(); }
 
 }  // namespace kalupa

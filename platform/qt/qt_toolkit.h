@@ -12,6 +12,7 @@
 #include "platform/qt/handler_lock.h"
 #include "platform/qt/window_controls.h"
 #include "platform/qt/window_host.h"
+#include "platform/toolkit/window_registry.h"
 #include "platform/window_toolkit.h"
 
 struct xcb_connection_t;
@@ -50,7 +51,7 @@ public:
 
     // Runs the event loop until End; 0 at once when End came first.
     int Run();
-    bool Ended() const { return ended_; }
+    bool Ended() const { return windows_.Ended(); }
     // The display connection, or null on a platform without X.
     xcb_connection_t* XcbConnection() const override;
     // Windows write their pixels on this connection to the same X server
@@ -92,12 +93,11 @@ private:
     // Made before the application, on the thread that runs it.
     HandlerLock handlerLock_;
     std::unique_ptr<QApplication> application_;
-    std::vector<QtWindow*> windows_;
+    WindowRegistry<QtWindow> windows_;
     std::map<WindowHandle, WindowControls> controls_;
     std::unique_ptr<InstanceLock> lock_;
     std::unique_ptr<SessionSignals> sessionSignals_;
     std::unique_ptr<QSocketNotifier> signalNotifier_;
-    bool ended_ = false;
     xcb_connection_t* frameConnection_ = nullptr;
     std::unique_ptr<QAbstractNativeEventFilter> activeWindowWatch_;
 };

@@ -7,7 +7,6 @@
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
-#include <cmath>
 #include <optional>
 
 #include "platform/linux/folder_file_list.h"
@@ -16,6 +15,7 @@
 #include "platform/qt/clock_timer.h"
 #include "platform/qt/qt_controls.h"
 #include "platform/qt/handler_lock.h"
+#include "platform/toolkit/window_twips.h"
 #include "platform/x11/map_request.h"
 #include "platform/x11/taskbar_states.h"
 #include "platform/x11/window_functions.h"
@@ -70,10 +70,10 @@ QtWindow::QtWindow(WindowHost& host, const WindowStyle& style)
     : host_(host),
       style_(style),
       move_(host.XcbConnection()),
-      surface_(std::make_unique<WindowSurface>(static_cast<SurfaceOwner&>(*this), move_, labels_,
+      surface_(std::make_unique<WindowSurface>(static_cast<SurfaceOwner&>(*this), move_, controls_.Labels(),
                                                host.XcbConnection(), FlagsFor(style))),
-      presenter_(host.Lock(), host.XcbConnection(), host.FrameConnection(), *surface_, style.backColor, shapes_,
-                 labels_) {
+      presenter_(host.Lock(), host.XcbConnection(), host.FrameConnection(), *surface_, style.backColor,
+                 controls_.Shapes(), controls_.Labels()) {
     surface_->setWindowTitle(QString::fromStdString(style.caption));
     QPalette palette = surface_->palette();
     palette.setColor(QPalette::Window, ToQColor(style.backColor));
@@ -89,12 +89,7 @@ QtWindow::QtWindow(WindowHost& host, const WindowStyle& style)
 QtWindow::~QtWindow() {
     host_.Unregister(this);
     // Controls refer to the surface; they go before it, the timers first.
-    StopTimers();
-    timers_.clear();
-    menus_.clear();
-    buttons_.clear();
-    labels_.clear();
-    shapes_.clear();
+    controls_.Clear();
 }
 
 void QtWindow::EnsureCreated() {
@@ -303,27 +298,18 @@ void QtWindow::SetFocus() {
 }
 
 void QtWindow::Move(double left, double top) {
-    // Window positions are 16-bit on the X wire; anything beyond is held at the
-    // limit instead of wrapping round to the other side of the screen.
-    double ratio = std::max(1.0, surface_->devicePixelRatioF());
-    double limit = 32767.0 / ratio;
-    auto toPixels = [limit](double twips) {
-        double pixels = std::isfinite(twips) ? std::round(twips / kTwipsPerPixel) : 0.0;
-        return static_cast<int>(std::clamp(pixels, -limit, limit));
-    };
-    placeToKeep_ = QPoint(toPixels(left), toPixels(top));
+    // Window positions are 16-bit device pixels on the X wire, and the window
+    // is placed in logical pixels.
+    const double limit = kLargestWindowPosition / std::max(1.0, surface_->devicePixelRatioF());
+    placeToKeep_ = QPoint(WindowPositionPixels(left, 1.0, limit), WindowPositionPixels(top, 1.0, limit));
     surface_->move(*placeToKeep_);
 }
 
 void QtWindow::Move(double left, double top, double width, double height) {
     Move(left, top);
-    auto toSize = [](double twips) {
-        double pixels = std::isfinite(twips) ? std::round(twips / kTwipsPerPixel) : 0.0;
-        return static_cast<int>(std::clamp(pixels, 1.0, 16384.0));
-    };
     // The size is the program's alone: the window manager is told that the
     // window can be neither smaller nor larger.
-    surface_->setFixedSize(toSize(width), toSize(height));
+    surface_->setFixedSize(WindowSizePixels(width), WindowSizePixels(height));
 }
 
 QPoint QtWindow::Position() const {
@@ -339,9 +325,9 @@ QPoint QtWindow::Position() const {
     return LogicalFromDevice(QPoint(x, y), surface_->devicePixelRatioF());
 }
 
-float QtWindow::Left() const { return static_cast<float>(Position().x()) * kTwipsPerPixel; }
+float QtWindow::Left() const { return WindowPositionTwips(Position().x(), 1.0); }
 
-float QtWindow::Top() const { return static_cast<float>(Position().y()) * kTwipsPerPixel; }
+float QtWindow::Top() const { return WindowPositionTwips(Position().y(), 1.0); }
 
 bool QtWindow::SetPicture(const std::string& path) {
     // Qt's loaders see only a regular file whose header agrees with it, and
@@ -371,46 +357,36 @@ void QtWindow::PopupMenu(Menu& menu) {
 }
 
 Label& QtWindow::AddLabel(int index, const LabelStyle& style) {
-    labels_.push_back(std::make_unique<QtLabel>(presenter_, index, style));
-    return *labels_.back();
+    return controls_.AddLabel(std::make_unique<QtLabel>(presenter_, index, style));
 }
 
 Shape& QtWindow::AddShape(int, const ShapeStyle& style) {
-    shapes_.push_back(std::make_unique<QtShape>(presenter_, contentWidth_, style));
-    return *shapes_.back();
+    return controls_.AddShape(std::make_unique<QtShape>(presenter_, contentWidth_, style));
 }
 
 Button& QtWindow::AddButton(const ButtonStyle& style) {
-    buttons_.push_back(std::make_unique<QtButton>(*surface_, style));
+    Button& button = controls_.AddButton(std::make_unique<QtButton>(*surface_, style));
     presenter_.AddChildWidget();
-    return *buttons_.back();
+    return button;
 }
 
 Timer& QtWindow::AddTimer(int intervalMilliseconds) {
     // Under X the ticks run on a clock thread of their own; elsewhere (the
     // offscreen platform) on the toolkit's timer, as any other event.
     if (host_.XcbConnection()) {
-        timers_.push_back(std::make_unique<ClockTimer>(
+        return controls_.AddTimer(std::make_unique<ClockTimer>(
             intervalMilliseconds, host_.Lock(), [this] { return loaded_; }, [this] { presenter_.PresentTick(visible_); }));
-    } else {
-        timers_.push_back(std::make_unique<QtTimer>(intervalMilliseconds, [this] { return loaded_; }));
     }
-    return *timers_.back();
+    return controls_.AddTimer(std::make_unique<QtTimer>(intervalMilliseconds, [this] { return loaded_; }));
 }
 
 FileList& QtWindow::AddFileList(const std::string& patterns) {
-    fileLists_.push_back(std::make_unique<MatchingFileList>(patterns, ListMatchingFiles));
-    return *fileLists_.back();
+    return controls_.AddFileList(std::make_unique<MatchingFileList>(patterns, ListMatchingFiles));
 }
 
-Menu& QtWindow::AddMenu(std::string_view caption) {
-    menus_.push_back(std::make_unique<QtMenu>(caption));
-    return *menus_.back();
-}
+Menu& QtWindow::AddMenu(std::string_view caption) { return controls_.AddMenu(std::make_unique<QtMenu>(caption)); }
 
-void QtWindow::StopTimers() {
-    for (auto& timer : timers_) timer->Stop();
-}
+void QtWindow::StopTimers() { controls_.StopTimers(); }
 
 void QtWindow::HideForEnd() {
     visible_ = false;

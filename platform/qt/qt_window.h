@@ -17,6 +17,7 @@
 #include "platform/qt/window_host.h"
 #include "platform/qt/window_move.h"
 #include "platform/qt/window_surface.h"
+#include "platform/toolkit/owned_controls.h"
 #include "platform/window_toolkit.h"
 
 namespace kalupa {
@@ -115,17 +116,12 @@ private:
     // thread reads it under the handler lock.
     bool visible_ = false;
     int contentWidth_ = 0;
-    std::vector<std::unique_ptr<QtShape>> shapes_;
-    std::vector<std::unique_ptr<QtLabel>> labels_;
+    OwnedControls<QtLabel, QtShape, Button, StoppableTimer, Menu> controls_;
     // The surface hands the left button's presses and travel to it.
     WindowMove move_;
     std::unique_ptr<WindowSurface> surface_;
-    // It draws the shapes and labels above, which outlive it.
+    // It draws the shapes and labels of the controls above, which outlive it.
     FramePresenter presenter_;
-    std::vector<std::unique_ptr<Button>> buttons_;
-    std::vector<std::unique_ptr<StoppableTimer>> timers_;
-    std::vector<std::unique_ptr<FileList>> fileLists_;
-    std::vector<std::unique_ptr<Menu>> menus_;
     QPointer<QEventLoop> modalLoop_;
     QTimer mappingCheck_;
     // The active full-screen window of another program that the window

@@ -4,9 +4,9 @@
 #include <QMouseEvent>
 #include <xcb/xcb.h>
 
-#include "platform/qt/qt_controls.h"
 #include "platform/qt/qt_label.h"
 #include "platform/qt/window_move.h"
+#include "platform/toolkit/text_under_pointer.h"
 #include "platform/x11/window_manager.h"
 #include "platform/x11/x_connection.h"
 
@@ -21,13 +21,12 @@ std::int16_t ButtonOf(Qt::MouseButton button) {
         default: return 0;
     }
 }
-MouseEvent ToMouseEvent(const QMouseEvent& event, QPoint origin) {
+WindowPress PressOf(const QMouseEvent& event) {
     std::int16_t shift = 0;
     if (event.modifiers() & Qt::ShiftModifier) shift |= kShiftMask;
     if (event.modifiers() & Qt::ControlModifier) shift |= kCtrlMask;
     if (event.modifiers() & Qt::AltModifier) shift |= kAltMask;
-    QPointF position = event.position() - QPointF(origin);
-    return {ButtonOf(event.button()), shift, static_cast<float>(position.x()), static_cast<float>(position.y())};
+    return {ButtonOf(event.button()), shift, event.position().x(), event.position().y()};
 }
 
 }  // namespace
@@ -108,14 +107,6 @@ QPaintEngine* WindowSurface::paintEngine() const {
 
 void WindowSurface::paintEvent(QPaintEvent* event) { owner_.Paint(event->region()); }
 
-QtLabel* WindowSurface::LabelAt(QPoint position) const {
-    // The text drawn last is the one on top.
-    for (auto label = labels_.rbegin(); label != labels_.rend(); ++label) {
-        if (ToQRect((*label)->Box()).contains(position)) return label->get();
-    }
-    return nullptr;
-}
-
 void WindowSurface::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) move_.Pressed(event->globalPosition().toPoint());
     // A click makes the window active. Where the window manager made it
@@ -133,13 +124,10 @@ void WindowSurface::mousePressEvent(QMouseEvent* event) {
             TakeKeyboard(connection_, window, time);
         }
     }
-    QPoint position = event->position().toPoint();
-    if (QtLabel* label = LabelAt(position)) {
-        QPoint origin(label->Box().left, label->Box().top);
-        if (label->OnMouseDown) label->OnMouseDown(label->Index(), ToMouseEvent(*event, origin));
-        return;
-    }
-    owner_.MouseDown(ToMouseEvent(*event, QPoint()));
+    const QPoint position = event->position().toPoint();
+    const WindowPress press = PressOf(*event);
+    if (PressText(labels_, position.x(), position.y(), press)) return;
+    owner_.MouseDown({press.button, press.shift, static_cast<float>(press.x), static_cast<float>(press.y)});
 }
 
 void WindowSurface::mouseMoveEvent(QMouseEvent* event) {
@@ -156,11 +144,8 @@ void WindowSurface::mouseDoubleClickEvent(QMouseEvent* event) {
         mousePressEvent(event);
         return;
     }
-    if (QtLabel* label = LabelAt(event->position().toPoint())) {
-        if (label->OnDblClick) label->OnDblClick(label->Index());
-        return;
-    }
-    owner_.DoubleClicked();
+    const QPoint position = event->position().toPoint();
+    if (!DoubleClickText(labels_, position.x(), position.y())) owner_.DoubleClicked();
 }
 
 void WindowSurface::closeEvent(QCloseEvent* event) {

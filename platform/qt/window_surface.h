@@ -67,8 +67,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QtLabel* LabelAt(QPoint position) const;
-
     SurfaceOwner& owner_;
     WindowMove& move_;
     const std::vector<std::unique_ptr<QtLabel>>& labels_;

@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cstring>
 
+#include "platform/toolkit/monitor_twips.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/win32_window.h"
 #include "platform/windows/folder_file_list.h"
@@ -99,12 +100,12 @@ bool Win32Toolkit::PrevInstance() {
 double Win32Toolkit::PositionScale() const { return SystemDpi() / 96.0; }
 
 std::vector<MonitorArea> Win32Toolkit::Monitors() {
-    const double twips = kTwipsPerPixel / PositionScale();
+    const double scale = PositionScale();
     std::vector<MonitorArea> areas;
     for (const MonitorInfo& monitor : ListMonitors()) {
         const Rect& area = monitor.rcMonitor;
-        areas.push_back({area.left * twips, area.top * twips, (area.right - area.left) * twips,
-                         (area.bottom - area.top) * twips, (monitor.dwFlags & MONITORINFOF_PRIMARY) != 0});
+        areas.push_back(MonitorInTwips({area.left, area.top, area.right - area.left, area.bottom - area.top},
+                                       (monitor.dwFlags & MONITORINFOF_PRIMARY) != 0, scale));
     }
     return areas;
 }
@@ -112,9 +113,8 @@ std::vector<MonitorArea> Win32Toolkit::Monitors() {
 std::string Win32Toolkit::Dir(const std::string& path) { return OrdinaryFileName(path); }
 
 void Win32Toolkit::End() {
-    if (ended_) return;
-    ended_ = true;
-    for (Win32Window* window : windows_) {
+    if (!windows_.MarkEnded()) return;
+    for (Win32Window* window : windows_.Windows()) {
         window->StopTimers();
         ShowWindow(window->Hwnd(), SW_HIDE);
     }
@@ -122,14 +122,14 @@ void Win32Toolkit::End() {
 }
 
 int Win32Toolkit::Run() {
-    if (ended_) return 0;
+    if (Ended()) return 0;
     RunMessagesUntil([] { return false; }, nullptr);
     return 0;
 }
 
 void Win32Toolkit::RunMessagesUntil(const std::function<bool()>& done, HWND dialog) {
     MSG message;
-    while (!ended_ && !done()) {
+    while (!Ended() && !done()) {
         if (GetMessageW(&message, nullptr, 0, 0) <= 0) {
             // The end of the program reached a nested loop: the outer one
             // sees it too.
@@ -142,18 +142,10 @@ void Win32Toolkit::RunMessagesUntil(const std::function<bool()>& done, HWND dial
     }
 }
 
-void Win32Toolkit::Unregister(Win32Window* window) { std::erase(windows_, window); }
-
 void Win32Toolkit::EndIfNoWindowIsLoaded() {
-    if (std::none_of(windows_.begin(), windows_.end(), [](Win32Window* window) { return window->Loaded(); })) End();
+    if (!windows_.AnyLoaded()) End();
 }
 
-void Win32Toolkit::UnloadAll() {
-    // Unloading may close other windows; work on a copy.
-    std::vector<Win32Window*> open = windows_;
-    for (Win32Window* window : open) {
-        if (std::find(windows_.begin(), windows_.end(), window) != windows_.end()) window->Unload();
-    }
-}
+void Win32Toolkit::UnloadAll() { windows_.UnloadAll(); }
 
 }  // namespace kalupa

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/toolkit/window_registry.h"
 #include "platform/windows/instance_mutex.h"
 #include "platform/windows/windows_headers.h"
 
@@ -39,7 +40,7 @@ public:
 
     // Runs the message loop until End; 0 at once when End came first.
     int Run();
-    bool Ended() const { return ended_; }
+    bool Ended() const { return windows_.Ended(); }
     // Delivers messages until done() holds or the program ends; the dialog
     // keys (Enter, Esc, Tab) go to dialog.
     void RunMessagesUntil(const std::function<bool()>& done, HWND dialog);
@@ -49,15 +50,14 @@ public:
     // that a position saved in twips comes back to the same pixel.
     double PositionScale() const;
 
-    void Register(Win32Window* window) { windows_.push_back(window); }
-    void Unregister(Win32Window* window);
+    void Register(Win32Window* window) { windows_.Register(window); }
+    void Unregister(Win32Window* window) { windows_.Unregister(window); }
     void UnloadAll();
     void EndIfNoWindowIsLoaded();
 
 private:
-    std::vector<Win32Window*> windows_;
+    WindowRegistry<Win32Window> windows_;
     std::unique_ptr<InstanceMutex> mutex_;
-    bool ended_ = false;
 };
 
 // The text of the box TellNotSaved shows: what was lost, and the file that

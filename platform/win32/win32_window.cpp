@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/file_list/matching_file_list.h"
+#include "platform/toolkit/window_twips.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/picture_file.h"
 #include "platform/windows/folder_file_list.h"
@@ -23,10 +24,6 @@ namespace {
 // timer of the system's apart from the ticks.
 constexpr UINT_PTR kMonitorCheckTimer = 1;
 constexpr UINT kMonitorCheckMilliseconds = 1000;
-
-// Window positions in device pixels stay within what the window manager's
-// 16-bit coordinates hold, instead of wrapping round.
-constexpr double kMaxCoordinate = 32767.0;
 
 DWORD StyleOf(const WindowStyle& style) {
     // A minimise box, which neither a borderless window nor a tool window's
@@ -58,11 +55,6 @@ bool ProgramHasForeground() {
     return foreground && GetWindowThreadProcessId(foreground, &process) && process == GetCurrentProcessId();
 }
 
-bool Contains(const PixelRect& box, POINT point) {
-    return point.x >= box.left && point.x < box.left + box.width && point.y >= box.top &&
-           point.y < box.top + box.height;
-}
-
 }  // namespace
 
 Win32Window::Win32Window(Win32Toolkit& toolkit, const WindowStyle& style)
@@ -80,7 +72,7 @@ Win32Window::Win32Window(Win32Toolkit& toolkit, const WindowStyle& style)
 Win32Window::~Win32Window() {
     toolkit_.Unregister(this);
     // The timers' threads end before the window their ticks go to.
-    timers_.clear();
+    controls_.DropTimers();
     if (modal_ && owner_) EnableWindow(owner_, TRUE);
     if (window_) DestroyWindow(window_);
     if (backDc_) {
@@ -139,7 +131,7 @@ LRESULT Win32Window::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case kTimerMessage:
             // A timer fires for as long as its window is loaded.
             if (!loaded_) return 0;
-            for (auto& timer : timers_) {
+            for (auto& timer : controls_.Timers()) {
                 if (reinterpret_cast<LPARAM>(timer.get()) == lParam) {
                     timer->Deliver();
                     break;
@@ -147,7 +139,9 @@ LRESULT Win32Window::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             return 0;
         case WM_COMMAND:
-            if (LOWORD(wParam) == IDOK && !buttons_.empty() && buttons_.front()->OnClick) buttons_.front()->OnClick();
+            if (const auto& buttons = controls_.Buttons();
+                LOWORD(wParam) == IDOK && !buttons.empty() && buttons.front()->OnClick)
+                buttons.front()->OnClick();
             return 0;
         case WM_CLOSE:
             // The close box, or Alt+F4, unloads the window; the program ends
@@ -234,9 +228,9 @@ void Win32Window::PaintContents(HDC dc, int width, int height) {
                    picture_->Height(), SRCCOPY);
         SetStretchBltMode(dc, oldMode);
     }
-    for (const auto& shape : shapes_) shape->Paint(dc, width);
+    for (const auto& shape : controls_.Shapes()) shape->Paint(dc, width);
     int oldBackground = SetBkMode(dc, TRANSPARENT);
-    for (const auto& label : labels_) label->Paint(dc, background_);
+    for (const auto& label : controls_.Labels()) label->Paint(dc, background_);
     SetBkMode(dc, oldBackground);
 }
 
@@ -272,39 +266,24 @@ POINT Win32Window::LogicalPoint(LPARAM position) const {
             static_cast<LONG>(std::floor(GET_Y_LPARAM(position) / scale_))};
 }
 
-Win32Label* Win32Window::LabelAt(POINT logical) const {
-    // The text drawn last is the one on top.
-    for (auto label = labels_.rbegin(); label != labels_.rend(); ++label) {
-        if (Contains((*label)->Box(), logical)) return label->get();
-    }
-    return nullptr;
-}
-
 void Win32Window::Press(std::int16_t button, WPARAM keys, LPARAM position) {
-    POINT point = LogicalPoint(position);
-    std::int16_t shift = ShiftOf(keys);
-    if (Win32Label* label = LabelAt(point)) {
-        MouseEvent event{button, shift, static_cast<float>(point.x - label->Box().left),
-                         static_cast<float>(point.y - label->Box().top)};
-        if (label->OnMouseDown) label->OnMouseDown(label->Index(), event);
-        return;
-    }
+    const POINT point = LogicalPoint(position);
+    const std::int16_t shift = ShiftOf(keys);
+    const WindowPress press{button, shift, static_cast<double>(point.x), static_cast<double>(point.y)};
+    if (controls_.PressText(point.x, point.y, press)) return;
     if (OnMouseDown) OnMouseDown({button, shift, static_cast<float>(point.x), static_cast<float>(point.y)});
 }
 
 void Win32Window::DoubleClick(LPARAM position) {
-    if (Win32Label* label = LabelAt(LogicalPoint(position))) {
-        if (label->OnDblClick) label->OnDblClick(label->Index());
-        return;
-    }
-    if (OnDblClick) OnDblClick();
+    const POINT point = LogicalPoint(position);
+    if (!controls_.DoubleClickText(point.x, point.y) && OnDblClick) OnDblClick();
 }
 
 void Win32Window::Rescale(double scale, const RECT* suggested) {
     scale_ = scale;
-    for (auto& label : labels_) label->Rescale(scale);
-    for (auto& shape : shapes_) shape->Rescale(scale);
-    for (auto& button : buttons_) button->Rescale(scale);
+    for (const auto& label : controls_.Labels()) label->Rescale(scale);
+    for (const auto& shape : controls_.Shapes()) shape->Rescale(scale);
+    for (const auto& button : controls_.Buttons()) button->Rescale(scale);
     if (suggested) {
         SetWindowPos(window_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                      suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -383,33 +362,28 @@ void Win32Window::SetFocus() {
 }
 
 void Win32Window::Move(double left, double top) {
-    double scale = toolkit_.PositionScale();
-    auto toPixels = [scale](double twips) {
-        double pixels = std::isfinite(twips) ? std::round(twips / kTwipsPerPixel * scale) : 0.0;
-        return static_cast<int>(std::clamp(pixels, -kMaxCoordinate, kMaxCoordinate));
-    };
-    SetWindowPos(window_, nullptr, toPixels(left), toPixels(top), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // Window positions are in device pixels.
+    const double scale = toolkit_.PositionScale();
+    SetWindowPos(window_, nullptr, WindowPositionPixels(left, scale, kLargestWindowPosition),
+                 WindowPositionPixels(top, scale, kLargestWindowPosition), 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Win32Window::Move(double left, double top, double width, double height) {
     Move(left, top);
-    auto toSize = [](double twips) {
-        double pixels = std::isfinite(twips) ? std::round(twips / kTwipsPerPixel) : 0.0;
-        return static_cast<int>(std::clamp(pixels, 1.0, static_cast<double>(kMaxLogicalSize)));
-    };
-    ResizeClient(toSize(width), toSize(height));
+    ResizeClient(WindowSizePixels(width), WindowSizePixels(height));
 }
 
 float Win32Window::Left() const {
     RECT rect{};
     GetWindowRect(window_, &rect);
-    return static_cast<float>(rect.left * kTwipsPerPixel / toolkit_.PositionScale());
+    return WindowPositionTwips(rect.left, toolkit_.PositionScale());
 }
 
 float Win32Window::Top() const {
     RECT rect{};
     GetWindowRect(window_, &rect);
-    return static_cast<float>(rect.top * kTwipsPerPixel / toolkit_.PositionScale());
+    return WindowPositionTwips(rect.top, toolkit_.PositionScale());
 }
 
 bool Win32Window::SetPicture(const std::string& path) {
@@ -423,33 +397,27 @@ bool Win32Window::SetPicture(const std::string& path) {
 void Win32Window::PopupMenu(Menu& menu) { static_cast<Win32Menu&>(menu).Popup(window_); }
 
 Label& Win32Window::AddLabel(int index, const LabelStyle& style) {
-    labels_.push_back(std::make_unique<Win32Label>(window_, index, style, scale_));
-    return *labels_.back();
+    return controls_.AddLabel(std::make_unique<Win32Label>(window_, index, style, scale_));
 }
 
 Shape& Win32Window::AddShape(int, const ShapeStyle& style) {
-    shapes_.push_back(std::make_unique<Win32Shape>(window_, style, scale_));
-    return *shapes_.back();
+    return controls_.AddShape(std::make_unique<Win32Shape>(window_, style, scale_));
 }
 
 Button& Win32Window::AddButton(const ButtonStyle& style) {
-    buttons_.push_back(std::make_unique<Win32Button>(window_, style, scale_));
-    return *buttons_.back();
+    return controls_.AddButton(std::make_unique<Win32Button>(window_, style, scale_));
 }
 
 Timer& Win32Window::AddTimer(int intervalMilliseconds) {
-    timers_.push_back(std::make_unique<Win32Timer>(window_, intervalMilliseconds));
-    return *timers_.back();
+    return controls_.AddTimer(std::make_unique<Win32Timer>(window_, intervalMilliseconds));
 }
 
 FileList& Win32Window::AddFileList(const std::string& patterns) {
-    fileLists_.push_back(std::make_unique<MatchingFileList>(patterns, ListMatchingFiles));
-    return *fileLists_.back();
+    return controls_.AddFileList(std::make_unique<MatchingFileList>(patterns, ListMatchingFiles));
 }
 
 Menu& Win32Window::AddMenu(std::string_view caption) {
-    menus_.push_back(std::make_unique<Win32Menu>(caption));
-    return *menus_.back();
+    return controls_.AddMenu(std::make_unique<Win32Menu>(caption));
 }
 
 void Win32Window::CheckMonitors() {
@@ -460,8 +428,6 @@ void Win32Window::CheckMonitors() {
     OnDisplayChange();
 }
 
-void Win32Window::StopTimers() {
-    for (auto& timer : timers_) timer->Stop();
-}
+void Win32Window::StopTimers() { controls_.StopTimers(); }
 
 }  // namespace kalupa

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/toolkit/owned_controls.h"
 #include "platform/win32/win32_controls.h"
 #include "platform/win32/win32_label.h"
 #include "platform/win32/win32_shape.h"
@@ -62,7 +63,6 @@ private:
     // an announced one.
     void CheckMonitors();
     void Rescale(double scale, const RECT* suggested);
-    Win32Label* LabelAt(POINT logical) const;
     POINT LogicalPoint(LPARAM position) const;
     void ResizeClient(int width, int height);
     // The window's outer size, in device pixels, for its client area as last set.
@@ -84,14 +84,9 @@ private:
     // The client area in logical pixels, as last set.
     SIZE logicalSize_{};
     std::unique_ptr<Picture> picture_;
-    std::vector<std::unique_ptr<Win32Shape>> shapes_;
-    std::vector<std::unique_ptr<Win32Label>> labels_;
-    std::vector<std::unique_ptr<Win32Button>> buttons_;
-    std::vector<std::unique_ptr<Win32Timer>> timers_;
+    OwnedControls<Win32Label, Win32Shape, Win32Button, Win32Timer, Win32Menu> controls_;
     // The monitors as last seen, by WM_DISPLAYCHANGE or the check once a second.
     std::vector<MonitorInfo> knownMonitors_;
-    std::vector<std::unique_ptr<FileList>> fileLists_;
-    std::vector<std::unique_ptr<Win32Menu>> menus_;
 };
 
 }  // namespace kalupa

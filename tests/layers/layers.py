@@ -9,9 +9,12 @@ small_file_posix.cpp and the like), and nothing under platform/ reaches up
 into the program or app/. Within a system, the folders are in levels: the
 toolkit uses the system's services, and the services use the libraries they
 wrap, never the other way. The X server's folder uses no toolkit: neither Qt
-nor the folders built on it. Within the Qt toolkit's folder, no part
-includes the header of what it belongs to. Run as a script, it prints every include that
-breaks a rule and exits 1.
+nor the folders built on it. What both window toolkits do alike
+(platform/toolkit/) includes nothing but the platform interfaces, its own
+headers and the C++ standard library, and only the two toolkits include it.
+Within the Qt toolkit's folder, no part includes the header of what it
+belongs to. Run as a script, it prints every include that breaks a rule and
+exits 1.
 """
 
 import pathlib
@@ -28,6 +31,9 @@ WINDOWS = ("platform/windows", "platform/win32")
 LEVELS = {"platform/qt": 0, "platform/linux": 1, "platform/proc": 2, "platform/x11": 2, "platform/login": 2,
           "platform/compositor": 2, "platform/win32": 0, "platform/windows": 1}
 SHARED = ("platform/file_list", "platform/picture", "platform/profile")
+# The toolkits' shared core, and the toolkits that are built on it.
+TOOLKIT_CORE = "platform/toolkit"
+TOOLKITS = ("platform/qt", "platform/win32")
 # The Linux folders built on Qt, which the X server's folder does not include.
 ON_QT = ("platform/qt", "platform/compositor", "platform/login")
 # Within platform/qt, the toolkit makes the windows, and a window is made of
@@ -84,6 +90,10 @@ def broken_rule(relative, bracket, include):
     folder = folder_of(relative)
     if folder == "platform/x11" and (bracket == "<" and QT_HEADER.match(include) or is_under(include, ON_QT)):
         return "the X server's code uses no toolkit"
+    if is_under(include, (TOOLKIT_CORE,)) and folder not in TOOLKITS + (TOOLKIT_CORE,):
+        return "only the window toolkits include what they share"
+    if folder == TOOLKIT_CORE and bracket == '"' and not (include in INTERFACES or is_under(include, (TOOLKIT_CORE,))):
+        return "what the toolkits share includes only the platform interfaces"
     if bracket == "<":
         if include in STANDARD:
             return None

@@ -47,6 +47,18 @@ class Layers(unittest.TestCase):
             ("platform/compositor/pointer_reports.h", '#include "platform/qt/qt_toolkit.h"', True),
             ("platform/windows/windows_display.cpp", '#include "platform/win32/win32_window.h"', True),
             ("gauge/form9.cpp", '#include "platform/pointer_source.h"', True),
+            ("platform/toolkit/window_registry.h", "#include <QWidget>", True),
+            ("platform/toolkit/window_registry.h", "#include <windows.h>", True),
+            ("platform/toolkit/window_registry.h", "#include <xcb/xcb.h>", True),
+            ("platform/toolkit/window_twips.cpp", '#include "platform/qt/qt_window.h"', True),
+            ("platform/toolkit/window_twips.cpp", '#include "platform/windows/windows_headers.h"', True),
+            ("platform/toolkit/window_twips.cpp", '#include "platform/file_list/name_patterns.h"', True),
+            ("platform/toolkit/window_twips.cpp", '#include "gauge/form1.h"', True),
+            ("gauge/form9.cpp", '#include "platform/toolkit/window_registry.h"', True),
+            ("platform/proc/meminfo.cpp", '#include "platform/toolkit/window_twips.h"', True),
+            ("platform/windows/windows_display.cpp", '#include "platform/toolkit/monitor_twips.h"', True),
+            ("platform/file_list/name_patterns.cpp", '#include "platform/toolkit/window_twips.h"', True),
+            ("app/main.cpp", '#include "platform/toolkit/window_registry.h"', True),
             # What the layers allow.
             ("gauge/form9.cpp", '#include "platform/window_toolkit.h"', False),
             ("edge/edges.cpp", '#include "about/form2.h"', False),
@@ -67,6 +79,11 @@ class Layers(unittest.TestCase):
             ("app/main.cpp", '#include "platform/qt/qt_toolkit.h"', False),
             ("platform/qt/qt_toolkit.cpp", '#include "platform/qt/qt_window.h"', False),
             ("platform/qt/qt_label.cpp", '#include "platform/qt/frame_presenter.h"', False),
+            ("platform/toolkit/owned_controls.h", '#include "platform/window_toolkit.h"', False),
+            ("platform/toolkit/owned_controls.h", '#include "platform/toolkit/text_under_pointer.h"', False),
+            ("platform/toolkit/window_twips.cpp", "#include <cmath>", False),
+            ("platform/qt/qt_window.h", '#include "platform/toolkit/owned_controls.h"', False),
+            ("platform/win32/win32_window.h", '#include "platform/toolkit/owned_controls.h"', False),
         ]
         for relative, line, found in cases:
             with self.subTest(file=relative, line=line), tempfile.TemporaryDirectory() as folder:
