@@ -55,6 +55,24 @@ def screen_size(display):
     return int(width), int(height)
 
 
+def wine_major_version():
+    """The first number of `wine --version` ("wine-8.0.2", "wine-10.0")."""
+    try:
+        answer = subprocess.run(["wine", "--version"], capture_output=True, text=True,
+                                timeout=harness.DEFAULT_TIMEOUT, env=dict(os.environ, WINEDEBUG="-all"))
+    except OSError:
+        return 0
+    match = re.match(r"wine-(\d+)", answer.stdout.strip())
+    return int(match.group(1)) if match else 0
+
+
+# Wine 10's X driver sets aside a minimise that the window manager makes
+# ("unexpected WM_STATE" in its x11drv channel): the program hears nothing of
+# it, by message or by its window's state, and cannot undo it. Wine 8 passes
+# it on as a minimise command.
+MINIMISE_REACHES_THE_PROGRAM = wine_major_version() <= 8
+
+
 def wine_environment():
     prefix = os.environ.get("WINEPREFIX", "")
     home_prefix = os.path.join(os.path.expanduser("~"), ".wine")
@@ -324,6 +342,7 @@ class Pointer(WindowsGauge):
                 harness.wait_until(lambda: harness.visible_windows(self.display, classname=CLASS) == [self.window],
                                    timeout=5, what="the gauge shown again")
 
+    @unittest.skipUnless(MINIMISE_REACHES_THE_PROGRAM, "this Wine tells the program nothing of the window manager's minimise")
     def test_a_minimise_by_the_window_manager_leaves_the_gauge_shown(self):
         # On Windows a minimised gauge comes back at once as it was: without
         # a taskbar button it could not be found again.
@@ -358,6 +377,7 @@ class Pointer(WindowsGauge):
                            what="the About box closed")
         self.assertTrue(self.program.running())
 
+    @unittest.skipUnless(MINIMISE_REACHES_THE_PROGRAM, "this Wine tells the program nothing of the window manager's minimise")
     def test_a_minimise_of_the_about_box_leaves_it_and_the_gauge_shown(self):
         # The window manager minimises the box with the window it belongs
         # to; on Windows neither would go, and the box, which the gauge
