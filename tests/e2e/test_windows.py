@@ -433,8 +433,9 @@ class Pointer(WindowsGauge):
 class Placement(WindowsGauge):
     """A saved place that no monitor shows wholly: kalupa.exe starts wholly
     on the primary monitor, and Kalupa.ini keeps what it held until the next
-    save. (A monitor change itself Wine cannot make; the Windows code's
-    answer to one is tested on the toolkit.)"""
+    save. (A change of the monitors' arrangement Wine cannot make; the
+    Windows code's answer to one is tested on the toolkit. A screen resized
+    from the X side is tested here.)"""
 
     def test_a_place_off_the_screen_or_cut_off_comes_onto_it(self):
         width, height = screen_size(self.display)
