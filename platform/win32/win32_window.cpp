@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -100,6 +101,13 @@ LRESULT CALLBACK Win32Window::Procedure(HWND window, UINT message, WPARAM wParam
 }
 
 LRESULT Win32Window::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (const auto answer = OnDrawingOrInput(message, wParam, lParam)) return *answer;
+    if (const auto answer = OnPlacement(message, wParam, lParam)) return *answer;
+    if (const auto answer = OnSystemChange(message, wParam, lParam)) return *answer;
+    return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+std::optional<LRESULT> Win32Window::OnDrawingOrInput(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_PAINT:
             PaintToScreen();
@@ -149,6 +157,13 @@ LRESULT Win32Window::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             Unload();
             toolkit_.EndIfNoWindowIsLoaded();
             return 0;
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<LRESULT> Win32Window::OnPlacement(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
         case WM_SYSCOMMAND:
             // Neither the system menu, the taskbar nor the keyboard resizes
             // or maximises the window. A minimise goes through, and WM_SIZE
@@ -162,7 +177,7 @@ LRESULT Win32Window::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 case SC_MAXIMIZE:
                     return 0;
                 default:
-                    return DefWindowProcW(window_, message, wParam, lParam);
+                    return std::nullopt;
             }
         case WM_GETMINMAXINFO:
             if (logicalSize_.cx > 0) {
@@ -175,7 +190,7 @@ LRESULT Win32Window::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 limits->ptMaxPosition = {place.left, place.top};
                 return 0;
             }
-            return DefWindowProcW(window_, message, wParam, lParam);
+            return std::nullopt;
         case WM_WINDOWPOSCHANGING:
             // The size is the program's alone, whoever asks for another.
             if (auto* position = reinterpret_cast<WINDOWPOS*>(lParam);
@@ -184,12 +199,19 @@ LRESULT Win32Window::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 position->cx = outer.cx;
                 position->cy = outer.cy;
             }
-            return DefWindowProcW(window_, message, wParam, lParam);
+            return std::nullopt;
         case WM_SIZE:
             // Minimised or maximised all the same (ShowWindow from another
             // program), the window comes back as it was.
             if (wParam == SIZE_MINIMIZED || wParam == SIZE_MAXIMIZED) ShowWindowAsync(window_, SW_SHOWNOACTIVATE);
             return 0;
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<LRESULT> Win32Window::OnSystemChange(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
         case WM_QUERYENDSESSION:
             return TRUE;
         case WM_ENDSESSION:
@@ -201,7 +223,7 @@ LRESULT Win32Window::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             return 0;
         case WM_TIMER:
-            if (wParam != kMonitorCheckTimer) return DefWindowProcW(window_, message, wParam, lParam);
+            if (wParam != kMonitorCheckTimer) return std::nullopt;
             CheckMonitors();
             return 0;
         case WM_DISPLAYCHANGE:
@@ -212,7 +234,7 @@ LRESULT Win32Window::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             Rescale(HIWORD(wParam) / 96.0, reinterpret_cast<const RECT*>(lParam));
             return 0;
         default:
-            return DefWindowProcW(window_, message, wParam, lParam);
+            return std::nullopt;
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,11 @@ public:
 
 private:
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // The messages by what they are about; each gives nullopt for a message
+    // that is not its own or that the system's default handling finishes.
+    std::optional<LRESULT> OnDrawingOrInput(UINT message, WPARAM wParam, LPARAM lParam);
+    std::optional<LRESULT> OnPlacement(UINT message, WPARAM wParam, LPARAM lParam);
+    std::optional<LRESULT> OnSystemChange(UINT message, WPARAM wParam, LPARAM lParam);
     void PaintContents(HDC dc, int width, int height);
     void PaintToScreen();
     void Press(std::int16_t button, WPARAM keys, LPARAM position);
