@@ -57,8 +57,8 @@ int main(int argc, char** argv) {
     // Under Wayland the compositor tells where the pointer is over its own windows.
     kalupa::CompositorPointer compositorPointer(xConnection.RootWidth(), xConnection.RootHeight());
     // Who answers for the pointer and the screen is chosen here, once, so
-    // that no tick asks again.
-    // The toolkit owns the windows, so it answers the window calls of either.
+    // that no tick asks again. The toolkit owns the windows, so it answers
+    // the window calls of either.
     kalupa::XDisplay xDisplay(xConnection);
     kalupa::QtWindowCalls windowCalls(toolkit);
     std::unique_ptr<kalupa::DisplayServices> display;
