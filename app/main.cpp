@@ -10,7 +10,6 @@
 #include "platform/linux/linux_display.h"
 #include "platform/linux/linux_resources.h"
 #include "platform/linux/linux_session.h"
-#include "platform/linux/resident_memory.h"
 #include "platform/login/dbus_login_manager.h"
 #include "platform/profile/profile_file.h"
 #include "platform/qt/qt_display_on_qt.h"
@@ -39,7 +38,6 @@ void SayThereIsNoDisplay(const kalupa::XConnection& connection) {
 
 // The implementations of the two platform interfaces are chosen here, once.
 int main(int argc, char** argv) {
-    kalupa::ShareOneHeap();
     if (auto status = kalupa::AnswerCommandLine(argc, argv)) return *status;
     // The gauge asks the X server for its figures on a connection of its own;
     // without an X server the toolkit answers for the pointer and the screen.

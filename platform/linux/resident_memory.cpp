@@ -49,6 +49,4 @@ void ReleaseUnusedMemory() {
     madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
 }
 
-void ShareOneHeap() { mallopt(M_ARENA_MAX, 1); }
-
 }  // namespace kalupa

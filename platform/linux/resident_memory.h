@@ -13,10 +13,4 @@ namespace kalupa {
 // fault them back in.
 void ReleaseUnusedMemory();
 
-// Has every thread allocate from the main thread's heap. The C library gives
-// each thread that allocates a heap of its own (the clock thread, Qt's X event
-// reader), each with pages it keeps; the gauge's threads allocate little and
-// seldom at the same time. Called first, before any thread starts.
-void ShareOneHeap();
-
 }  // namespace kalupa
